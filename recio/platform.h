@@ -1,0 +1,90 @@
+// The platform module: the only code that talks to the operating system.
+//
+// Files, the three console streams, the error of the last failed call and its
+// text, process exit and processor exceptions. One implementation per operating
+// system lives in recio/platform/ (POSIX calls on Linux, the Windows calls on
+// Windows); everything above this header is the same on both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvex {
+
+// An operating-system handle: a file descriptor on POSIX, a HANDLE on Windows.
+using os_handle = std::intptr_t;
+inline constexpr os_handle invalid_os_handle = -1;
+
+// Access rights of an open, by the action of the connection.
+enum os_access : int { OS_ACCESS_READ = 1, OS_ACCESS_WRITE = 2, OS_ACCESS_READWRITE = 3 };
+
+// Creation dispositions of an open, by the status of the connection.
+enum os_disposition : int {
+  OS_OPEN_EXISTING,  // "old": open without changing; fail when missing
+  OS_OPEN_ALWAYS,    // "unknown": open without changing, or create empty
+  OS_CREATE_NEW,     // "new": create; fail when it exists
+  OS_CREATE_ALWAYS,  // "replace": create, or empty an existing file
+};
+
+// Origins of a move of the file pointer.
+enum os_origin : int { OS_FROM_START, OS_FROM_CURRENT, OS_FROM_END };
+
+// The three standard streams.
+enum os_std_stream : int { OS_STDIN = 0, OS_STDOUT = 1, OS_STDERR = 2 };
+
+// Opens `name` (NUL-terminated, passed on unchanged). Returns the handle, or
+// invalid_os_handle with the error kept for os_last_error().
+os_handle os_open(const char* name, os_access access, os_disposition disposition);
+
+// Reads up to n bytes. Returns the count read (0 at the end of the file), or -1
+// on failure.
+std::int64_t os_read(os_handle handle, void* buffer, std::size_t n);
+
+// Writes up to n bytes. Returns the count written, or -1 on failure.
+std::int64_t os_write(os_handle handle, const void* buffer, std::size_t n);
+
+// Moves the file pointer; returns the new offset from the start, or -1 on failure.
+std::int64_t os_seek(os_handle handle, std::int64_t offset, os_origin origin);
+
+// Ends the file at the file pointer. Returns false on failure.
+bool os_set_end(os_handle handle);
+
+// Closes the handle. Returns false on failure.
+bool os_close(os_handle handle);
+
+// The read-only attribute of a file: 1 read-only, 0 writable, -1 when the file
+// does not exist or cannot be queried.
+int os_read_only(const char* name);
+
+// Deletes a file. Returns false on failure.
+bool os_delete(const char* name);
+
+// The handle of a standard stream, and whether a handle is one of the three.
+os_handle os_std_handle(os_std_stream which);
+bool os_is_std_handle(os_handle handle);
+
+// Makes the next os_last_error() report "file not found" (a name too long to pass on).
+void os_set_not_found_error();
+
+// The error number of the last failed call, and its text in the user's
+// language, unchanged (a trailing line break that the system's text carries is
+// kept). The text is written NUL-terminated into `buffer`, cut to fit.
+int os_last_error();
+void os_error_text(int error, char* buffer, std::size_t size);
+
+// Writes bytes to standard error at once, unbuffered, for diagnostics.
+void os_write_stderr(const char* text, std::size_t n);
+
+// Sets round-to-nearest with no floating-point exception trapped.
+void os_set_fp_environment();
+
+// Installs a handler for processor exceptions (invalid memory access, integer
+// division by zero, stack overflow, ...) for the whole process. The handler gets
+// the exception's name, such as "Access Violation", and must not return.
+using os_exception_handler = void (*)(const char* name);
+void os_install_exception_handler(os_exception_handler handler);
+
+// Ends the process with `status`, without running further clean-up.
+[[noreturn]] void os_exit(int status);
+
+}  // namespace corvex

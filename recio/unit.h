@@ -1,0 +1,133 @@
+// Units and file streams: the table of connected units, the console units,
+// OPEN and CLOSE, and the buffered byte stream under every unit.
+#pragma once
+
+#include <cstdint>
+
+#include "recio/platform.h"
+
+namespace corvex {
+
+inline constexpr std::int32_t stream_buffer_size = 16384;
+inline constexpr std::int64_t default_recl = 1000000000;
+
+// The standard unit numbers.
+inline constexpr std::int64_t stdin_unit = 5;
+inline constexpr std::int64_t stdout_unit = 6;
+inline constexpr std::int64_t stderr_unit = 0;
+
+// A buffered byte stream over one operating-system handle.
+struct stream {
+  os_handle handle;
+  std::int64_t os_position;       // where the file pointer is believed to be
+  std::int64_t buffer_origin;     // file offset of byte 0 of the buffer
+  std::int64_t dirty_origin;      // file offset of the first byte not yet written
+  std::int64_t logical_position;  // the position as the stream's users see it
+  std::int32_t valid_bytes;       // bytes of the buffer that hold file data
+  std::int32_t buffer_size;       // stream_buffer_size, or a larger separate buffer
+  std::int32_t dirty_bytes;       // bytes from dirty_origin waiting to be written
+  std::int32_t unbuffered;        // write pending bytes at the end of every request
+  std::int32_t truncate_pending;  // the first output record cuts the file behind it
+  char* buffer;                   // the inline buffer, or a larger separate one
+  char inline_buffer[stream_buffer_size];
+};
+
+enum endfile_state : std::int32_t { NO_ENDFILE, AT_ENDFILE, AFTER_ENDFILE };
+
+// Connection flag codes. Each flag's last value is "unspecified".
+enum access_code : std::int32_t { ACCESS_SEQUENTIAL, ACCESS_DIRECT, ACCESS_STREAM, ACCESS_APPEND,
+                                  ACCESS_UNSPECIFIED };
+enum action_code : std::int32_t { ACTION_READ, ACTION_WRITE, ACTION_READWRITE,
+                                  ACTION_UNSPECIFIED };
+enum blank_code : std::int32_t { BLANK_NULL, BLANK_ZERO, BLANK_UNSPECIFIED };
+enum delim_code : std::int32_t { DELIM_NONE, DELIM_APOSTROPHE, DELIM_QUOTE, DELIM_UNSPECIFIED };
+enum form_code : std::int32_t { FORM_FORMATTED, FORM_UNFORMATTED, FORM_UNSPECIFIED };
+enum position_code : std::int32_t { POSITION_ASIS, POSITION_REWIND, POSITION_APPEND,
+                                    POSITION_UNSPECIFIED };
+enum status_code : std::int32_t { STATUS_UNKNOWN, STATUS_OLD, STATUS_NEW, STATUS_SCRATCH,
+                                  STATUS_REPLACE, STATUS_UNSPECIFIED };
+enum pad_code : std::int32_t { PAD_YES, PAD_NO, PAD_UNSPECIFIED };
+enum decimal_code : std::int32_t { DECIMAL_POINT, DECIMAL_COMMA, DECIMAL_UNSPECIFIED };
+enum convert_code : std::int32_t { CONVERT_NATIVE, CONVERT_BIG_ENDIAN, CONVERT_LITTLE_ENDIAN,
+                                   CONVERT_SWAP, CONVERT_UNSPECIFIED };
+enum close_status_code : std::int32_t { CLOSE_DELETE, CLOSE_KEEP, CLOSE_UNSPECIFIED };
+
+struct unit_flags {
+  access_code access;
+  action_code action;
+  blank_code blank;
+  delim_code delim;
+  form_code form;
+  position_code position;
+  status_code status;
+  pad_code pad;
+  decimal_code decimal;
+  convert_code convert;
+};
+
+// One connection. Allocated with room for its file name behind it.
+struct unit {
+  std::int64_t unit_number;
+  struct stream* stream;
+  unit* left;
+  unit* right;
+  std::int32_t priority;
+  std::int32_t pending_nonadvancing_write;
+  std::int32_t continue_record;
+  endfile_state endfile;
+  unit_flags flags;
+  std::int64_t recl;
+  std::int64_t record_number;
+
+  // Record state (records and statements).
+  char* record;                  // record buffer, owned by the unit
+  std::int32_t record_length;    // input: bytes in the record; output: the limit (recl)
+  std::int32_t record_capacity;  // allocated size of record
+  std::int32_t record_pos;       // current character position, 0-based
+  std::int32_t high_water;       // output: length of the record built so far
+  std::int32_t eof_seen;         // input: the last record read met the end of the file
+
+  std::int32_t file_name_length;  // 0 for the console units
+  char file_name[1];              // the name as opened, trailing blanks removed; more bytes follow
+};
+
+// Connects the console units: 5 standard input, 6 standard output, 0 standard error.
+void init_units();
+
+// The connected unit of `number`, or nullptr. A number below -1 raises
+// "Unattached unit". `kind` is the byte width of the caller's integer (unused
+// beyond the statement's unit_kind).
+unit* find_unit(std::int64_t number, int kind);
+
+// Finishes and disconnects one unit. Returns nonzero when writing its pending
+// bytes or closing its handle failed.
+int close_unit(unit* u);
+
+// Closes every connected unit (end of run, fatal stop). Returns nonzero when
+// any close failed.
+int close_units();
+
+// OPEN and CLOSE statements, driven by the current ioparm.
+void st_open();
+void st_close();
+
+// Stream operations. Each returns true on success; on failure the operating
+// system's error is left for the diagnostics to turn into text.
+
+// The next input line piece, up to and including its LF, or up to the end of
+// the file; `n` is the wanted size in and the delivered length out (0 at the
+// end of the file). nullptr on failure. The piece stays valid until the next
+// operation on the stream.
+char* salloc_rline(struct stream* s, std::int32_t* n);
+// Room for n output bytes at logical_position; nullptr on failure.
+char* salloc_w(struct stream* s, std::int32_t n);
+// End of an output request: writes pending bytes of an unbuffered stream.
+bool sfree(struct stream* s);
+bool flush_stream(struct stream* s);
+bool sseek(struct stream* s, std::int64_t offset);
+bool truncate_file(struct stream* s);
+bool sclose(struct stream* s);
+std::int64_t file_length(struct stream* s);
+std::int64_t file_position(struct stream* s);
+
+}  // namespace corvex
