@@ -1,0 +1,301 @@
+// The platform module on Windows: files and console through the Win32 file
+// calls, the system's message table for error texts, and an unhandled-exception
+// filter for processor exceptions.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cfenv>
+#include <cfloat>
+#include <cstring>
+
+#include "recio/platform.h"
+
+namespace corvex {
+
+namespace {
+
+// The largest count handed to one ReadFile or WriteFile call.
+constexpr std::size_t max_transfer = 0x40000000;
+
+// Stack kept free on the main thread for the exception handler after a stack overflow.
+constexpr ULONG exception_stack_reserve = 64 * 1024;
+
+HANDLE to_win(os_handle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+os_handle from_win(HANDLE handle) {
+  return reinterpret_cast<os_handle>(handle);
+}
+
+DWORD chunk(std::size_t n) {
+  return static_cast<DWORD>(n < max_transfer ? n : max_transfer);
+}
+
+DWORD access_rights(os_access access) {
+  switch (access) {
+    case OS_ACCESS_READ:
+      return GENERIC_READ;
+    case OS_ACCESS_WRITE:
+      return GENERIC_WRITE;
+    case OS_ACCESS_READWRITE:
+      break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+DWORD creation_disposition(os_disposition disposition) {
+  switch (disposition) {
+    case OS_OPEN_EXISTING:
+      return OPEN_EXISTING;
+    case OS_OPEN_ALWAYS:
+      return OPEN_ALWAYS;
+    case OS_CREATE_NEW:
+      return CREATE_NEW;
+    case OS_CREATE_ALWAYS:
+      return CREATE_ALWAYS;
+  }
+  return OPEN_EXISTING;
+}
+
+DWORD move_method(os_origin origin) {
+  switch (origin) {
+    case OS_FROM_START:
+      return FILE_BEGIN;
+    case OS_FROM_CURRENT:
+      return FILE_CURRENT;
+    case OS_FROM_END:
+      return FILE_END;
+  }
+  return FILE_BEGIN;
+}
+
+DWORD std_handle_id(os_std_stream which) {
+  switch (which) {
+    case OS_STDIN:
+      return STD_INPUT_HANDLE;
+    case OS_STDOUT:
+      return STD_OUTPUT_HANDLE;
+    case OS_STDERR:
+      break;
+  }
+  return STD_ERROR_HANDLE;
+}
+
+// A read that fails because the writer of a pipe has gone, or at the end of a
+// file, is the end of the input rather than a failure.
+bool is_end_of_input(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+}
+
+// Copies at most size - 1 bytes of text and a NUL into buffer.
+void copy_cut(const char* text, std::size_t length, char* buffer, std::size_t size) {
+  if (size == 0) return;
+  if (length > size - 1) length = size - 1;
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
+}
+
+// The system's message for an error number in one language; false when the
+// message table has none.
+bool system_message(DWORD error, DWORD language, char* buffer, std::size_t size) {
+  char* text = nullptr;
+  const DWORD flags =
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+  const DWORD length =
+      FormatMessageA(flags, nullptr, error, language, reinterpret_cast<char*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return false;
+  copy_cut(text, length, buffer, size);
+  LocalFree(text);
+  return true;
+}
+
+// The user's default language first; when the message table lacks it, the
+// system's own search order (neutral, thread, user, system, English).
+bool system_message(DWORD error, char* buffer, std::size_t size) {
+  return system_message(error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, size) ||
+         system_message(error, 0, buffer, size);
+}
+
+// Writes the decimal digits of a non-negative number; returns the count.
+std::size_t put_decimal(unsigned long value, char* out) {
+  char digits[24];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+// The text for an error number the message table does not know.
+void unknown_error_text(DWORD error, char* buffer, std::size_t size) {
+  static constexpr char prefix[] = "Unknown error ";
+  char text[sizeof prefix + 24];
+  std::memcpy(text, prefix, sizeof prefix - 1);
+  const std::size_t length = sizeof prefix - 1 + put_decimal(error, text + sizeof prefix - 1);
+  copy_cut(text, length, buffer, size);
+}
+
+// Processor exceptions by code, with the names the diagnostics print.
+struct exception_name_entry {
+  DWORD code;
+  const char* name;
+};
+
+constexpr exception_name_entry exception_names[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "Access Violation"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "Integer division by zero"},
+    {EXCEPTION_STACK_OVERFLOW, "Stack overflow"},
+    {EXCEPTION_INT_OVERFLOW, "Integer overflow"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "Illegal instruction"},
+    {EXCEPTION_PRIV_INSTRUCTION, "Privileged instruction"},
+    {EXCEPTION_IN_PAGE_ERROR, "In page error"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "Datatype misalignment"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "Array bounds exceeded"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, "Floating-point denormal operand"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "Floating-point division by zero"},
+    {EXCEPTION_FLT_INEXACT_RESULT, "Floating-point inexact result"},
+    {EXCEPTION_FLT_INVALID_OPERATION, "Floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW, "Floating-point overflow"},
+    {EXCEPTION_FLT_UNDERFLOW, "Floating-point underflow"},
+    {EXCEPTION_FLT_STACK_CHECK, "Floating-point stack check"},
+    {EXCEPTION_BREAKPOINT, "Breakpoint"},
+    {EXCEPTION_SINGLE_STEP, "Single step"},
+    {EXCEPTION_NONCONTINUABLE_EXCEPTION, "Noncontinuable exception"},
+    {EXCEPTION_INVALID_DISPOSITION, "Invalid disposition"},
+};
+
+// The name of a processor exception, or nullptr for other exceptions (such as
+// a C++ throw nobody caught), which keep the system's default treatment.
+const char* exception_name(DWORD code) {
+  for (const exception_name_entry& entry : exception_names) {
+    if (entry.code == code) return entry.name;
+  }
+  return nullptr;
+}
+
+os_exception_handler installed_handler = nullptr;
+
+// Hands a processor exception to the installed handler, which ends the process.
+LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
+  const char* name = exception_name(info->ExceptionRecord->ExceptionCode);
+  if (name == nullptr || installed_handler == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  installed_handler(name);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+os_handle os_open(const char* name, os_access access, os_disposition disposition) {
+  HANDLE handle =
+      CreateFileA(name, access_rights(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  creation_disposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? invalid_os_handle : from_win(handle);
+}
+
+std::int64_t os_read(os_handle handle, void* buffer, std::size_t n) {
+  DWORD count = 0;
+  if (ReadFile(to_win(handle), buffer, chunk(n), &count, nullptr)) return count;
+  return is_end_of_input(GetLastError()) ? 0 : -1;
+}
+
+std::int64_t os_write(os_handle handle, const void* buffer, std::size_t n) {
+  DWORD count = 0;
+  if (!WriteFile(to_win(handle), buffer, chunk(n), &count, nullptr)) return -1;
+  if (count == 0 && n > 0) {
+    // Nothing written yet success reported: a device that takes no more bytes.
+    SetLastError(ERROR_WRITE_FAULT);
+    return -1;
+  }
+  return count;
+}
+
+std::int64_t os_seek(os_handle handle, std::int64_t offset, os_origin origin) {
+  LARGE_INTEGER distance;
+  LARGE_INTEGER position;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(to_win(handle), distance, &position, move_method(origin))) return -1;
+  return position.QuadPart;
+}
+
+bool os_set_end(os_handle handle) {
+  // Only a disk file has an end to set; a console, pipe or device keeps flowing.
+  if (GetFileType(to_win(handle)) != FILE_TYPE_DISK) return true;
+  return SetEndOfFile(to_win(handle)) != 0;
+}
+
+bool os_close(os_handle handle) {
+  // The error of an earlier failed write survives a successful close.
+  const DWORD earlier = GetLastError();
+  if (!CloseHandle(to_win(handle))) return false;
+  SetLastError(earlier);
+  return true;
+}
+
+int os_read_only(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 1 : 0;
+}
+
+bool os_delete(const char* name) {
+  return DeleteFileA(name) != 0;
+}
+
+os_handle os_std_handle(os_std_stream which) {
+  return from_win(GetStdHandle(std_handle_id(which)));
+}
+
+bool os_is_std_handle(os_handle handle) {
+  return handle == os_std_handle(OS_STDIN) || handle == os_std_handle(OS_STDOUT) ||
+         handle == os_std_handle(OS_STDERR);
+}
+
+void os_set_not_found_error() {
+  SetLastError(ERROR_FILE_NOT_FOUND);
+}
+
+int os_last_error() {
+  return static_cast<int>(GetLastError());
+}
+
+void os_error_text(int error, char* buffer, std::size_t size) {
+  const DWORD code = static_cast<DWORD>(error);
+  if (!system_message(code, buffer, size)) unknown_error_text(code, buffer, size);
+}
+
+void os_write_stderr(const char* text, std::size_t n) {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  while (n > 0) {
+    DWORD count = 0;
+    if (!WriteFile(handle, text, chunk(n), &count, nullptr) || count == 0) return;
+    text += count;
+    n -= count;
+  }
+}
+
+void os_set_fp_environment() {
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  // Every exception masked (a set mask bit means not trapped), rounding to nearest.
+  _control87(_MCW_EM | _RC_NEAR, _MCW_EM | _MCW_RC);
+}
+
+void os_install_exception_handler(os_exception_handler handler) {
+  installed_handler = handler;
+  ULONG reserve = exception_stack_reserve;
+  SetThreadStackGuarantee(&reserve);
+  SetUnhandledExceptionFilter(on_unhandled_exception);
+}
+
+void os_exit(int status) {
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace corvex
