@@ -1,0 +1,34 @@
+// Scratch directories and whole-file access for tests.
+#pragma once
+
+#include <string>
+
+namespace corvex::support {
+
+// A fresh, empty directory under the system's temporary folder, removed with
+// everything in it when the record goes out of scope.
+class scratch_dir {
+ public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the directory.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The bytes of a file, exactly; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Replaces the file's contents with `bytes`; false on failure.
+bool write_file(const std::string& path, const std::string& bytes);
+
+// True when something (file, directory, link) exists at `path`.
+bool path_exists(const std::string& path);
+
+}  // namespace corvex::support
