@@ -49,6 +49,9 @@ void generate_error(int code, const char* text);
 [[noreturn]] void runtime_error(const char* text);
 [[noreturn]] void os_error(const char* text);
 [[noreturn]] void internal_error(const char* text);
+// The stop for a processor exception named `name` ("Access Violation", ...),
+// installed by runtime_start as the platform's exception handler.
+[[noreturn]] void processor_exception(const char* name);
 
 // The fixed text of an error code.
 const char* translate_error(int code);

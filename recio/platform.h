@@ -40,16 +40,20 @@ os_handle os_open(const char* name, os_access access, os_disposition disposition
 // on failure.
 std::int64_t os_read(os_handle handle, void* buffer, std::size_t n);
 
-// Writes up to n bytes. Returns the count written, or -1 on failure.
+// Writes up to n bytes. Returns the count written, or -1 on failure. A write
+// that reports success without writing anything (n > 0) is a failure, so that
+// no caller repeats it forever.
 std::int64_t os_write(os_handle handle, const void* buffer, std::size_t n);
 
 // Moves the file pointer; returns the new offset from the start, or -1 on failure.
 std::int64_t os_seek(os_handle handle, std::int64_t offset, os_origin origin);
 
-// Ends the file at the file pointer. Returns false on failure.
+// Ends the file at the file pointer. Returns false on failure. A handle that is
+// not a disk file (a device, a pipe) has no end to set: success.
 bool os_set_end(os_handle handle);
 
-// Closes the handle. Returns false on failure.
+// Closes the handle. Returns false on failure. A successful close leaves
+// os_last_error() as it was, so a failed write can be reported after it.
 bool os_close(os_handle handle);
 
 // The read-only attribute of a file: 1 read-only, 0 writable, -1 when the file

@@ -58,7 +58,7 @@ struct ioparm_block {
 
   ioparm_block* prev;
   transfer_handler transfer;
-  unit* saved_current_unit;
+  struct unit* saved_current_unit;
   const char* saved_filename;
   std::int32_t saved_line;
 
@@ -97,6 +97,12 @@ void transfer_character(char* item, int length);
 void st_read_done();
 void st_write_done();
 
+// The unit number of the statement in progress, read from `unit` with the
+// width `unit_kind` and sign-extended.
+std::int64_t statement_unit_number();
+// Statement end: publishes the outcome and clears (or restores) the statement state.
+void library_end();
+
 // Record operations, all on current_unit.
 
 // Takes a field of up to n characters from the input record; n out: the count
@@ -117,6 +123,11 @@ void move_character_position(std::int32_t n, bool absolute);
 void read_next_record();
 void init_write();
 void write_record();
+// Writes the record terminator, CR LF, to the unit's stream. False on failure.
+bool terminate_record(unit* u);
+// Makes the record buffer hold at least n bytes. False after raising the record
+// length condition (more than recl).
+bool size_record_buffer(std::int32_t n);
 // Checks an item's type against a data edit; nonzero after reporting a mismatch.
 int require_type(int expected, int actual, fnode* node);
 

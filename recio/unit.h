@@ -35,21 +35,40 @@ struct stream {
 enum endfile_state : std::int32_t { NO_ENDFILE, AT_ENDFILE, AFTER_ENDFILE };
 
 // Connection flag codes. Each flag's last value is "unspecified".
-enum access_code : std::int32_t { ACCESS_SEQUENTIAL, ACCESS_DIRECT, ACCESS_STREAM, ACCESS_APPEND,
-                                  ACCESS_UNSPECIFIED };
-enum action_code : std::int32_t { ACTION_READ, ACTION_WRITE, ACTION_READWRITE,
-                                  ACTION_UNSPECIFIED };
+enum access_code : std::int32_t {
+  ACCESS_SEQUENTIAL,
+  ACCESS_DIRECT,
+  ACCESS_STREAM,
+  ACCESS_APPEND,
+  ACCESS_UNSPECIFIED
+};
+enum action_code : std::int32_t { ACTION_READ, ACTION_WRITE, ACTION_READWRITE, ACTION_UNSPECIFIED };
 enum blank_code : std::int32_t { BLANK_NULL, BLANK_ZERO, BLANK_UNSPECIFIED };
 enum delim_code : std::int32_t { DELIM_NONE, DELIM_APOSTROPHE, DELIM_QUOTE, DELIM_UNSPECIFIED };
 enum form_code : std::int32_t { FORM_FORMATTED, FORM_UNFORMATTED, FORM_UNSPECIFIED };
-enum position_code : std::int32_t { POSITION_ASIS, POSITION_REWIND, POSITION_APPEND,
-                                    POSITION_UNSPECIFIED };
-enum status_code : std::int32_t { STATUS_UNKNOWN, STATUS_OLD, STATUS_NEW, STATUS_SCRATCH,
-                                  STATUS_REPLACE, STATUS_UNSPECIFIED };
+enum position_code : std::int32_t {
+  POSITION_ASIS,
+  POSITION_REWIND,
+  POSITION_APPEND,
+  POSITION_UNSPECIFIED
+};
+enum status_code : std::int32_t {
+  STATUS_UNKNOWN,
+  STATUS_OLD,
+  STATUS_NEW,
+  STATUS_SCRATCH,
+  STATUS_REPLACE,
+  STATUS_UNSPECIFIED
+};
 enum pad_code : std::int32_t { PAD_YES, PAD_NO, PAD_UNSPECIFIED };
 enum decimal_code : std::int32_t { DECIMAL_POINT, DECIMAL_COMMA, DECIMAL_UNSPECIFIED };
-enum convert_code : std::int32_t { CONVERT_NATIVE, CONVERT_BIG_ENDIAN, CONVERT_LITTLE_ENDIAN,
-                                   CONVERT_SWAP, CONVERT_UNSPECIFIED };
+enum convert_code : std::int32_t {
+  CONVERT_NATIVE,
+  CONVERT_BIG_ENDIAN,
+  CONVERT_LITTLE_ENDIAN,
+  CONVERT_SWAP,
+  CONVERT_UNSPECIFIED
+};
 enum close_status_code : std::int32_t { CLOSE_DELETE, CLOSE_KEEP, CLOSE_UNSPECIFIED };
 
 struct unit_flags {
@@ -99,6 +118,10 @@ void init_units();
 // beyond the statement's unit_kind).
 unit* find_unit(std::int64_t number, int kind);
 
+// The unit of the statement in progress (its unit number, -1 already replaced by
+// the default unit), or nullptr when that number is not connected.
+unit* get_unit();
+
 // Finishes and disconnects one unit. Returns nonzero when writing its pending
 // bytes or closing its handle failed.
 int close_unit(unit* u);
@@ -129,5 +152,8 @@ bool truncate_file(struct stream* s);
 bool sclose(struct stream* s);
 std::int64_t file_length(struct stream* s);
 std::int64_t file_position(struct stream* s);
+// Makes the stream of an open handle: unbuffered and never cut for a console
+// handle, buffered with the first record cutting the file otherwise.
+struct stream* open_stream(os_handle handle, bool console);
 
 }  // namespace corvex

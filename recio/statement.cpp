@@ -1,0 +1,256 @@
+// The statement protocol: parameter blocks, READ and WRITE begin, item
+// transfer, READ and WRITE end, and the statement end.
+#include "recio/statement.h"
+
+#include <cstring>
+
+#include "diag/diag.h"
+#include "recio/format.h"
+#include "recio/list_read.h"
+#include "recio/list_write.h"
+
+namespace corvex {
+
+ioparm_block* ioparm = nullptr;
+unit* current_unit = nullptr;
+const char* filename = nullptr;
+std::int32_t line = 0;
+std::int32_t library_return = LIBRARY_OK;
+
+namespace {
+
+// The block of an outermost statement; nested statements allocate theirs.
+ioparm_block outer_block;
+
+// Holds the unit number that replaces -1 (the default unit) of a statement.
+std::int32_t default_unit_number = 0;
+
+bool statement_failed() {
+  return ioparm->library_return != LIBRARY_OK;
+}
+
+// Points the statement at the standard input (READ) or output (WRITE) unit
+// when it names the default unit -1.
+void resolve_default_unit(bool is_write) {
+  if (statement_unit_number() != -1) return;
+  default_unit_number = static_cast<std::int32_t>(is_write ? stdout_unit : stdin_unit);
+  ioparm->unit = &default_unit_number;
+  ioparm->unit_kind = 4;
+}
+
+// A READ from a write-only connection, or a WRITE to a read-only one.
+bool action_allowed(bool is_write) {
+  if (is_write && current_unit->flags.action == ACTION_READ) {
+    generate_error(ERROR_BAD_ACTION, "Cannot write to file opened for READ");
+    return false;
+  }
+  if (!is_write && current_unit->flags.action == ACTION_WRITE) {
+    generate_error(ERROR_BAD_ACTION, "Cannot read from file opened for WRITE");
+    return false;
+  }
+  return true;
+}
+
+bool options_consistent(bool is_write) {
+  if (is_write && ioparm->end_branch) {
+    generate_error(ERROR_OPTION_CONFLICT, "END specification cannot appear in a write statement");
+    return false;
+  }
+  return true;
+}
+
+void reset_statement_modes() {
+  ioparm->decimal_status = current_unit->flags.decimal;
+  ioparm->advance_status = 0;
+  ioparm->blank_status = current_unit->flags.blank;
+  ioparm->sign_status = 0;
+  ioparm->scale_factor = 0;
+  ioparm->seen_dollar = 0;
+  ioparm->item_count = 0;
+  ioparm->first_item = 1;
+}
+
+transfer_handler choose_handler(bool is_write) {
+  if (!ioparm->list_format) return formatted_transfer;
+  return is_write ? list_formatted_write : list_formatted_read;
+}
+
+// Every WRITE starts an empty record; every READ a fresh record, unless its
+// unit has already reached the end of its file.
+void start_record(bool is_write) {
+  if (current_unit->continue_record) return;
+  if (is_write) {
+    init_write();
+  } else if (current_unit->endfile == NO_ENDFILE) {
+    read_next_record();
+  }
+}
+
+// The common begin of READ and WRITE.
+void data_transfer_init(bool is_write) {
+  ioparm->is_write = is_write ? 1 : 0;
+  resolve_default_unit(is_write);
+  current_unit = get_unit();
+  if (current_unit == nullptr) {
+    // Only connected units take transfers: a unit that no OPEN connected is
+    // refused rather than used.
+    if (!statement_failed()) generate_error(ERROR_BAD_UNIT, nullptr);
+    return;
+  }
+  if (!action_allowed(is_write) || statement_failed()) return;
+  if (ioparm->format != nullptr) {
+    parse_format();
+    if (statement_failed()) return;
+  }
+  if (!options_consistent(is_write)) return;
+  reset_statement_modes();
+  ioparm->transfer = choose_handler(is_write);
+  start_record(is_write);
+  current_unit->continue_record = ioparm->advance_status;
+  if (ioparm->format != nullptr && !statement_failed()) {
+    formatted_transfer(TYPE_NONE, nullptr, 0);
+  }
+}
+
+// The end-of-file check made before each item of a READ.
+void start_transfer() {
+  if (ioparm->is_write || statement_failed() || current_unit == nullptr) return;
+  if (current_unit->flags.access != ACCESS_SEQUENTIAL) return;
+  if (current_unit->endfile == AT_ENDFILE) {
+    current_unit->endfile = AFTER_ENDFILE;
+    generate_error(ERROR_END, nullptr);
+  } else if (current_unit->endfile == AFTER_ENDFILE) {
+    generate_error(ERROR_ENDFILE, nullptr);
+  }
+}
+
+void transfer_item(int type, void* item, int size) {
+  start_transfer();
+  ++ioparm->item_count;
+  if (!statement_failed() && ioparm->transfer != nullptr) ioparm->transfer(type, item, size);
+}
+
+// Drops the item handler, finishes a list-directed READ and releases the format.
+void finalize_transfer() {
+  ioparm->transfer = nullptr;
+  if (current_unit != nullptr && ioparm->list_format && !ioparm->is_write) finish_list_read();
+  if (ioparm->format != nullptr) free_fnodes();
+}
+
+// The file ends at the last record written: a sequential file is cut there
+// after its first WRITE.
+void mark_written(unit* u) {
+  if (u->flags.access != ACCESS_SEQUENTIAL) return;
+  if (u->endfile == NO_ENDFILE) {
+    if (!truncate_file(u->stream)) {
+      generate_error(ERROR_OS, nullptr);
+      return;
+    }
+    u->endfile = AT_ENDFILE;
+  } else if (u->endfile == AFTER_ENDFILE) {
+    u->endfile = AT_ENDFILE;
+  }
+}
+
+}  // namespace
+
+std::int64_t statement_unit_number() {
+  const void* number = ioparm->unit;
+  if (number == nullptr) internal_error("Missing unit number in I/O statement");
+  switch (ioparm->unit_kind) {
+    case 1: {
+      std::int8_t value;
+      std::memcpy(&value, number, sizeof value);
+      return value;
+    }
+    case 2: {
+      std::int16_t value;
+      std::memcpy(&value, number, sizeof value);
+      return value;
+    }
+    case 8: {
+      std::int64_t value;
+      std::memcpy(&value, number, sizeof value);
+      return value;
+    }
+    default: {
+      std::int32_t value;
+      std::memcpy(&value, number, sizeof value);
+      return value;
+    }
+  }
+}
+
+ioparm_block* get_ioparm() {
+  ioparm_block* block = &outer_block;
+  if (ioparm != nullptr) block = static_cast<ioparm_block*>(get_mem(sizeof(ioparm_block)));
+  std::memset(static_cast<void*>(block), 0, sizeof(ioparm_block));
+  block->prev = ioparm;
+  block->saved_current_unit = current_unit;
+  block->saved_filename = filename;
+  block->saved_line = line;
+  ioparm = block;
+  return block;
+}
+
+void st_read() {
+  ioparm->library_return = LIBRARY_OK;
+  data_transfer_init(false);
+}
+
+void st_write() {
+  ioparm->library_return = LIBRARY_OK;
+  data_transfer_init(true);
+}
+
+void transfer_integer(std::int32_t* item, int kind) {
+  transfer_item(TYPE_INTEGER, item, kind);
+}
+
+void transfer_real(float* item, int kind) {
+  transfer_item(TYPE_REAL, item, kind);
+}
+
+void transfer_character(char* item, int length) {
+  transfer_item(TYPE_CHARACTER, item, length);
+}
+
+void st_read_done() {
+  finalize_transfer();
+  unit* u = current_unit;
+  if (u != nullptr && u->eof_seen && !statement_failed() && ioparm->item_count == 0) {
+    // A READ without items that ended on the empty record at the end of the file.
+    u->endfile = AFTER_ENDFILE;
+    generate_error(ERROR_END, nullptr);
+  }
+  library_end();
+}
+
+void st_write_done() {
+  finalize_transfer();
+  unit* u = current_unit;
+  if (u != nullptr && !statement_failed()) {
+    write_record();
+    u->high_water = 0;
+    if (!statement_failed()) mark_written(u);
+  }
+  library_end();
+}
+
+void library_end() {
+  library_return = ioparm->library_return;
+  ioparm_block* block = ioparm;
+  ioparm = block->prev;
+  if (ioparm == nullptr) {
+    current_unit = nullptr;
+    filename = nullptr;
+    line = 0;
+  } else {
+    current_unit = block->saved_current_unit;
+    filename = block->saved_filename;
+    line = block->saved_line;
+  }
+  if (block != &outer_block) free_mem(block);
+}
+
+}  // namespace corvex
