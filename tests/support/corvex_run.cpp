@@ -1,0 +1,58 @@
+#include "tests/support/corvex_run.h"
+
+namespace corvex::support {
+
+corvex_run run_corvex(const scratch_dir& dir, const std::string& answers) {
+  corvex_run run;
+  run.result = run_program(CORVEX_SERIES_BIN, {}, dir.path(), answers);
+  run.water_exists = path_exists(dir.file(water_name));
+  run.sediment_exists = path_exists(dir.file(sediment_name));
+  if (run.water_exists) run.water = read_file(dir.file(water_name));
+  if (run.sediment_exists) run.sediment = read_file(dir.file(sediment_name));
+  return run;
+}
+
+corvex_run run_corvex(const scratch_dir& dir, const std::string& snapshot,
+                      const std::string& answers) {
+  write_file(dir.file(snapshot_name), snapshot);
+  return run_corvex(dir, answers);
+}
+
+std::vector<std::string> split_records(const std::string& text) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t cut = end;
+    if (cut > start && text[cut - 1] == '\r' && end < text.size()) --cut;
+    records.push_back(text.substr(start, cut - start));
+    start = end + 1;
+  }
+  return records;
+}
+
+std::string join_records(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\r\n";
+  return text;
+}
+
+std::string first_records(const std::string& text, std::size_t count) {
+  std::vector<std::string> records = split_records(text);
+  if (records.size() > count) records.resize(count);
+  return join_records(records);
+}
+
+std::string fatal_stop(const std::string& location, const std::string& message) {
+  std::string err = location.empty() ? "" : location + "\n";
+  err += "Traceback: not available, build with call-trace recording to see one\n";
+  return err + "Corvex runtime error: " + message + "\n";
+}
+
+std::string snapshot_location(int statement) {
+  return "At line " + std::to_string(statement) +
+         " of file corvex_series (Unit 10 \"kpr_snp.opt\")";
+}
+
+}  // namespace corvex::support
