@@ -43,9 +43,12 @@ void transfer(const io_item& item) {
 
 // Output handlers only read a text item, so a constant text may stand as one.
 io_item text_item(const char* text) {
-  return {TYPE_CHARACTER, const_cast<char*>(text), text_length(text)};
+  return text_item(text, text_length(text));
 }
-io_item text_item(char* text, int length) {
+io_item text_item(const char* text, int length) {
+  return {TYPE_CHARACTER, const_cast<char*>(text), length};
+}
+io_item text_target(char* text, int length) {
   return {TYPE_CHARACTER, text, length};
 }
 io_item integer_item(std::int32_t& value) {
