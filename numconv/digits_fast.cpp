@@ -1,0 +1,259 @@
+#include "numconv/digits_fast.h"
+
+#include <array>
+#include <cstdint>
+
+#include "numconv/digits_text.h"
+
+namespace corvex {
+
+namespace {
+
+__extension__ using u128 = unsigned __int128;
+
+constexpr int max_pow5 = 55;   // 5^55 is the largest power of five below 2^128
+constexpr int max_pow10 = 38;  // 10^38 is the largest power of ten below 2^128
+
+constexpr int bit_length(u128 x) {
+  int n = 0;
+  for (; x != 0; x >>= 1) ++n;
+  return n;
+}
+
+constexpr auto pow5_128 = [] {
+  std::array<u128, max_pow5 + 1> t{};
+  t[0] = 1;
+  for (int i = 1; i <= max_pow5; ++i) t[i] = t[i - 1] * 5;
+  return t;
+}();
+
+constexpr auto pow5_bits = [] {
+  std::array<int, max_pow5 + 1> t{};
+  for (int i = 0; i <= max_pow5; ++i) t[i] = bit_length(pow5_128[i]);
+  return t;
+}();
+
+constexpr auto pow10_128 = [] {
+  std::array<u128, max_pow10 + 1> t{};
+  t[0] = 1;
+  for (int i = 1; i <= max_pow10; ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+constexpr auto digit_pairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+int bits_of(u128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 128 - __builtin_clzll(high);
+  const auto low = static_cast<std::uint64_t>(x);
+  return low == 0 ? 0 : 64 - __builtin_clzll(low);
+}
+
+// The number of decimal digits of n (0 for n = 0).
+int decimal_digits(std::uint64_t n) {
+  const int t = ((64 - __builtin_clzll(n | 1)) * 1233) >> 12;
+  return t - (n < static_cast<std::uint64_t>(pow10_128[t]) ? 1 : 0) + 1;
+}
+
+// Writes n in decimal, padded with leading zeros to at least min_digits, and a
+// NUL; returns the number of digits.
+int write_u64(char* out, std::uint64_t n, int min_digits) {
+  const int count = decimal_digits(n);
+  const int length = count > min_digits ? count : min_digits;
+  char* p = out + length;
+  *p = '\0';
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    p[0] = digit_pairs[2 * (n % 100)];
+    p[1] = digit_pairs[2 * (n % 100) + 1];
+  }
+  if (n >= 10) {
+    p -= 2;
+    p[0] = digit_pairs[2 * n];
+    p[1] = digit_pairs[2 * n + 1];
+  } else if (n > 0) {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > out) *--p = '0';
+  return length;
+}
+
+int write_u128(char* out, u128 n, int min_digits) {
+  if ((n >> 64) == 0) return write_u64(out, static_cast<std::uint64_t>(n), min_digits);
+  constexpr int chunk = 19;
+  const u128 base = pow10_128[chunk];
+  const int head = write_u128(out, n / base, min_digits > chunk + 1 ? min_digits - chunk : 1);
+  write_u64(out + head, static_cast<std::uint64_t>(n % base), chunk);
+  return head + chunk;
+}
+
+// x / 2^s rounded to nearest, ties to even; when `half_up_below_one`, an exact
+// half with a zero quotient rounds up instead.
+u128 shift_rounded(u128 x, int s, bool half_up_below_one) {
+  if (s > 128) return 0;  // x < 2^128 <= half of 2^s
+  const u128 q = s == 128 ? 0 : x >> s;
+  const u128 r = s == 128 ? x : x & ((u128{1} << s) - 1);
+  const u128 half = u128{1} << (s - 1);
+  const bool tie_up = (q & 1) != 0 || (q == 0 && half_up_below_one);
+  return q + ((r > half || (r == half && tie_up)) ? 1 : 0);
+}
+
+// a / b rounded to nearest, ties to even; b below 2^127.
+u128 divide_rounded(u128 a, u128 b) {
+  u128 q;
+  u128 r;
+  if ((a >> 64) == 0 && (b >> 64) == 0) {
+    q = static_cast<std::uint64_t>(a) / static_cast<std::uint64_t>(b);
+    r = static_cast<std::uint64_t>(a) % static_cast<std::uint64_t>(b);
+  } else {
+    q = a / b;
+    r = a % b;
+  }
+  const u128 twice = r << 1;
+  return q + ((twice > b || (twice == b && (q & 1) != 0)) ? 1 : 0);
+}
+
+// The magnitude times 10^p rounded to an integer (ties to even), for p >= 0;
+// false when it does not fit 128 bits.
+bool scaled_up(const unpacked_real& u, int p, bool half_up_below_one, u128& n) {
+  if (p > max_pow5 || bits_of(u.m) + pow5_bits[p] > 128) return false;
+  const u128 x = u128{u.m} * pow5_128[p];
+  const int t = u.e2 + p;  // magnitude * 10^p = x * 2^t
+  if (t < 0) return n = shift_rounded(x, -t, half_up_below_one), true;
+  if (bits_of(x) + t > 128) return false;
+  return n = x << t, true;
+}
+
+// The magnitude divided by 10^m rounded to an integer (ties to even), m > 0;
+// false when it does not fit 128 bits.
+bool scaled_down(const unpacked_real& u, int m, u128& n) {
+  if (m > max_pow5) return false;
+  const int t = u.e2 - m;  // magnitude / 10^m = M * 2^t / 5^m
+  if (t >= 0) {
+    if (bits_of(u.m) + t > 127) return false;
+    return n = divide_rounded(u128{u.m} << t, pow5_128[m]), true;
+  }
+  if (pow5_bits[m] - t > 127) return false;
+  return n = divide_rounded(u.m, pow5_128[m] << -t), true;
+}
+
+// The state of the shortest-digit loop: R / S the remaining value, MM and MP
+// the distances to the lower and upper midpoints, all scaled alike.
+struct free_state {
+  u128 r, s, mm, mp;
+  int shift;          // S = 2^shift, or -1 when digits come from the multiples
+  u128 multiple[10];  // j * S
+};
+
+bool set_up_free(const unpacked_real& u, free_state& f) {
+  const int bd = u.boundary ? 1 : 0;
+  const int mm_e = u.e2 >= 0 ? u.e2 : 0;
+  const int r_e = mm_e + 1 + bd;
+  const int s_e = (u.e2 >= 0 ? 0 : -u.e2) + 1 + bd;
+  constexpr int room = 122;  // everything stays below 32 S
+  if (u.k0 <= 0) {
+    const int j = -u.k0;
+    if (j > max_pow5 || s_e + u.k0 > room || bits_of(u.m) + pow5_bits[j] + r_e > 127) return false;
+    f.r = (u128{u.m} * pow5_128[j]) << r_e;
+    f.shift = s_e + u.k0;
+    f.s = u128{1} << f.shift;
+    f.mm = pow5_128[j] << mm_e;
+  } else {
+    const int c = mm_e < s_e + u.k0 ? mm_e : s_e + u.k0;
+    const int s_shift = s_e + u.k0 - c;
+    if (u.k0 > max_pow5 || pow5_bits[u.k0] + s_shift > room || bits_of(u.m) + r_e - c > 127)
+      return false;
+    f.s = pow5_128[u.k0] << s_shift;
+    f.r = u128{u.m} << (r_e - c);
+    f.mm = u128{1} << (mm_e - c);
+    f.shift = -1;
+    for (int j = 0; j < 10; ++j) f.multiple[j] = f.s * j;
+  }
+  f.mp = f.mm << bd;
+  return true;
+}
+
+// The quotient digit of R by S, leaving the remainder in R.
+int next_digit(free_state& f) {
+  if (f.shift >= 0) {
+    const int digit = static_cast<int>(f.r >> f.shift);
+    f.r &= f.s - 1;
+    return digit;
+  }
+  const u128* m = f.multiple;
+  int q = 0;
+  if (f.r >= m[8]) {
+    q = f.r >= m[9] ? 9 : 8;
+  } else {
+    if (f.r >= m[4]) q = 4;
+    if (f.r >= m[q + 2]) q += 2;
+    if (f.r >= m[q + 1]) q += 1;
+  }
+  f.r -= m[q];
+  return q;
+}
+
+void scale_up(free_state& f) {
+  f.r *= 10;
+  f.mm *= 10;
+  f.mp *= 10;
+}
+
+}  // namespace
+
+int format_f_fast(char* buffer, const unpacked_real& u, int d, int w) {
+  u128 n;
+  if (!scaled_up(u, d, true, n)) return -1;
+  const std::int64_t width = w == 0 ? 5000 : w;
+  if (width < static_cast<std::int64_t>(decimal_exponent(u)) + d) return 1;
+  write_u128(buffer, n, d + 1);
+  return 0;
+}
+
+int format_fixed_fast(char* buffer, const unpacked_real& u, int d, int* exponent) {
+  if (d > max_pow10) return -1;
+  int k = decimal_exponent(u);
+  const int p = d - 1 - k;  // magnitude * 10^p lies in [10^(d-1), 10^d)
+  u128 n;
+  if (!(p >= 0 ? scaled_up(u, p, false, n) : scaled_down(u, -p, n))) return -1;
+  if (n == pow10_128[d]) {
+    n = pow10_128[d - 1];
+    ++k;
+  }
+  write_u128(buffer, n, d);
+  *exponent = k;
+  return 0;
+}
+
+int format_free_fast(char* buffer, const unpacked_real& u, int* exponent) {
+  free_state f;
+  if (!set_up_free(u, f)) return -1;
+  int k = u.k0;
+  if (u.even ? f.r + f.mp < f.s : f.r + f.mp <= f.s) {
+    scale_up(f);
+    --k;
+  }
+  for (int n = 0;; ++n) {
+    int digit = next_digit(f);
+    const bool low = u.even ? f.r <= f.mm : f.r < f.mm;
+    const bool high = u.even ? f.r + f.mp >= f.s : f.r + f.mp > f.s;
+    if (low || high) {
+      if (high && (!low || 2 * f.r >= f.s)) ++digit;
+      buffer[n] = static_cast<char>('0' + digit);
+      buffer[n + 1] = '\0';
+      *exponent = k;
+      return 0;
+    }
+    buffer[n] = static_cast<char>('0' + digit);
+    scale_up(f);
+  }
+}
+
+}  // namespace corvex
