@@ -1,0 +1,228 @@
+// The output edits: A right-justifies a text; F and E build a working text of
+// sign, digits, point and exponent, then fit it into the field.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "diag/diag.h"
+#include "numconv/digits.h"
+#include "recio/edit.h"
+#include "recio/float_flavor.h"
+#include "recio/format.h"
+#include "recio/statement.h"
+
+namespace corvex {
+
+namespace {
+
+// The working text of F and E lives in a fixed buffer of this size; a text
+// that could be longer gets a temporary allocation.
+constexpr std::int32_t fixed_text = 4994 + 10;
+
+// Room the working text may need: a sign, at most 40 integer digits (a carry
+// included), the point, d digits, the letter, the exponent's sign and at least
+// four exponent digits, the NUL, and a margin. It depends on d and e, never on
+// the field width: the part of a field beyond the text is only blanks.
+std::size_t text_room(const fnode* f) {
+  const std::int64_t e = std::max<std::int32_t>(f->exponent_width, 4);
+  return static_cast<std::size_t>(static_cast<std::int64_t>(f->digits) + e + 52);
+}
+
+char* working_text(char* fixed, const fnode* f) {
+  const std::size_t room = text_room(f);
+  return room <= static_cast<std::size_t>(fixed_text) ? fixed : static_cast<char*>(get_mem(room));
+}
+
+void release_text(char* text, const char* fixed) {
+  if (text != fixed) free_mem(text);
+}
+
+bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
+
+// A text width 0 takes exactly the room of its text.
+std::int32_t field_width(std::int32_t w, std::int32_t n) {
+  return w == 0 ? std::max(n, 0) : w;
+}
+
+void put_asterisks(char* field, std::int32_t w) {
+  std::memset(field, '*', static_cast<std::size_t>(w));
+}
+
+// w - n blanks, then the n characters of the text.
+void put_right(char* field, std::int32_t w, const char* text, std::int32_t n) {
+  std::memset(field, ' ', static_cast<std::size_t>(w - n));
+  std::memcpy(field + (w - n), text, static_cast<std::size_t>(n));
+}
+
+// The text without its character at index `drop`, filling w = n - 1 characters.
+void put_without(char* field, const char* text, std::int32_t n, std::int32_t drop) {
+  std::memcpy(field, text, static_cast<std::size_t>(drop));
+  std::memcpy(field + drop, text + drop + 1, static_cast<std::size_t>(n - drop - 1));
+}
+
+bool only_zeros(const char* text, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (text[i] != '0') return false;
+  }
+  return true;
+}
+
+// The F text of a finite value: sign, integer digits, point, d fraction
+// digits. Its length, or -1 when the digits cannot fit the width.
+std::int32_t finite_f_text(char* text, const fnode* f, const void* item, int kind) {
+  char* digits = text;
+  if (const char sign = calculate_sign(get_sign(item, kind))) *digits++ = sign;
+  if (format_f(digits, item, kind, f->digits, f->width) != 0) return -1;
+  const std::size_t length = std::strlen(digits);
+  const std::size_t d = static_cast<std::size_t>(f->digits);
+  std::memmove(digits + length - d + 1, digits + length - d, d + 1);
+  digits[length - d] = '.';
+  return static_cast<std::int32_t>(digits - text) + static_cast<std::int32_t>(length) + 1;
+}
+
+// The F text, or -1 for asterisks. +infinity in a field of three is "Inf".
+std::int32_t f_text(char* text, const fnode* f, const void* item, int kind) {
+  const int flavor = get_float_flavor(item, kind, text);
+  if (flavor == FLAVOR_FINITE) return finite_f_text(text, f, item, kind);
+  if (flavor == FLAVOR_PLUS_INF && f->width == 3) std::memcpy(text, "Inf", 4);
+  return static_cast<std::int32_t>(std::strlen(text));
+}
+
+// Fits an F text of n characters (-1: asterisks) into the field. A text one
+// character too long loses the leading zero of a value below 1; a negative
+// value printing as zero that is two too long loses its "-0" when all that
+// follows the point is zeros.
+void fit_f(const char* text, std::int32_t n, std::int32_t width) {
+  const std::int32_t w = field_width(width, n);
+  char* const field = write_block(w);
+  if (field == nullptr) return;
+  const std::int32_t sign = is_sign(text[0]) ? 1 : 0;
+  if (n < 0) {
+    put_asterisks(field, w);
+  } else if (n == w + 2 && text[0] == '-' && text[1] == '0') {
+    if (only_zeros(text + 3, n - 3)) {
+      std::memcpy(field, text + 2, static_cast<std::size_t>(w));
+    } else {
+      put_asterisks(field, w);
+    }
+  } else if (n == w + 1 && text[sign] == '0') {
+    put_without(field, text, n, sign);
+  } else if (n > w) {
+    put_asterisks(field, w);
+  } else {
+    put_right(field, w, text, n);
+  }
+}
+
+// The E text "0." d digits and the exponent part, after the sign; or -1 for
+// asterisks.
+std::int32_t e_text(char* text, const fnode* f, const void* item, int kind, char letter) {
+  if (get_float_flavor(item, kind, text) != FLAVOR_FINITE) {
+    return static_cast<std::int32_t>(std::strlen(text));
+  }
+  char* p = text;
+  if (const char sign = calculate_sign(get_sign(item, kind))) *p++ = sign;
+  const std::int32_t d = f->digits;
+  const std::int32_t k = ioparm->scale_factor;
+  if (k <= -d || k > d + 1) return -1;  // E w.0 among them
+  *p++ = '0';
+  *p++ = '.';
+  int q = 0;
+  if (format_fixed('E', p, item, kind, d, &q) != 0) return -1;
+  if (format_exponent(text, letter, q + 1, f->exponent_width) != 0) return -1;
+  return static_cast<std::int32_t>(std::strlen(text));
+}
+
+// Fits an E text of n characters (-1: asterisks): a text one character too
+// long loses its leading zero; an infinity or a NaN has none to lose.
+void fit_e(const char* text, std::int32_t n, std::int32_t width) {
+  const std::int32_t w = field_width(width, n);
+  char* const field = write_block(w);
+  if (field == nullptr) return;
+  if (n < 0 || n - 1 > w) {
+    put_asterisks(field, w);
+  } else if (n - 1 == w) {
+    const void* const zero = std::memchr(text, '0', static_cast<std::size_t>(n));
+    if (zero == nullptr) {
+      put_asterisks(field, w);
+    } else {
+      put_without(field, text, n, static_cast<std::int32_t>(static_cast<const char*>(zero) - text));
+    }
+  } else {
+    put_right(field, w, text, n);
+  }
+}
+
+int decimal_digits(std::uint32_t magnitude) {
+  int n = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+char calculate_sign(int negative) {
+  if (negative != 0) return '-';
+  return ioparm->sign_status == SIGN_PLUS ? '+' : '\0';
+}
+
+void write_a(const fnode* node, const char* item, int length) {
+  const std::int32_t w = node->width < 0 ? length : node->width;
+  char* const field = write_block(w);
+  if (field == nullptr) return;
+  if (w >= length) {
+    put_right(field, w, item, length);
+  } else {
+    std::memcpy(field, item, static_cast<std::size_t>(w));
+  }
+}
+
+void write_f(const fnode* node, const void* item, int kind) {
+  char fixed[fixed_text];
+  char* const text = working_text(fixed, node);
+  fit_f(text, f_text(text, node, item, kind), node->width);
+  release_text(text, fixed);
+}
+
+void write_e(const fnode* node, const void* item, int kind) {
+  write_de(node, item, kind, 'E');
+}
+
+void write_de(const fnode* node, const void* item, int kind, char letter) {
+  char fixed[fixed_text];
+  char* const text = working_text(fixed, node);
+  fit_e(text, e_text(text, node, item, kind, letter), node->width);
+  release_text(text, fixed);
+}
+
+int format_exponent(char* text, char letter, int exponent, int e) {
+  char* p = text + std::strlen(text);
+  std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
+                                         : static_cast<std::uint32_t>(exponent);
+  const int needed = decimal_digits(magnitude);
+  int width;
+  if (e >= 0) {
+    if (e <= 5 && needed > e) return 1;
+    *p++ = letter;
+    width = std::max(e, needed);
+  } else if (magnitude <= 99) {
+    *p++ = letter;
+    width = 2;
+  } else {
+    width = std::max(magnitude <= 999 ? 3 : 4, needed);
+  }
+  *p++ = exponent < 0 ? '-' : '+';
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  p[width] = '\0';
+  return 0;
+}
+
+}  // namespace corvex

@@ -1,0 +1,208 @@
+// The walk over a format tree, with reversion, and the item handler that pairs
+// data descriptors with items.
+#include <cstdint>
+
+#include "diag/diag.h"
+#include "recio/edit.h"
+#include "recio/format.h"
+#include "recio/statement.h"
+
+namespace corvex {
+
+namespace {
+
+constexpr const char* msg_exhausted = "Exhausted data descriptors in format";
+constexpr const char* msg_input_string = "Constant string in input format";
+
+bool is_data_descriptor(fnode_kind kind) {
+  return kind == FNODE_A || kind == FNODE_F || kind == FNODE_E;
+}
+
+fnode* next_in_group(fnode* group);
+
+// A node that is not a group is handed out `repeat` times in a row, then
+// reports itself exhausted (nullptr) and starts over.
+fnode* next_node(fnode* f) {
+  if (f->kind == FNODE_GROUP) return next_in_group(f);
+  if (f->counter < f->repeat) {
+    ++f->counter;
+    return f;
+  }
+  f->counter = 0;
+  return nullptr;
+}
+
+// A group walks its list `repeat` times, resuming at its current child.
+fnode* next_in_group(fnode* group) {
+  if (group->first_child == nullptr) group->counter = group->repeat;
+  while (group->counter < group->repeat) {
+    if (group->current_child == nullptr) group->current_child = group->first_child;
+    for (; group->current_child != nullptr; group->current_child = group->current_child->next) {
+      if (fnode* const f = next_node(group->current_child)) return f;
+    }
+    ++group->counter;
+  }
+  group->counter = 0;
+  group->current_child = nullptr;
+  return nullptr;
+}
+
+// The last group among the root's own children; a deeper group does not count.
+fnode* last_top_level_group(const fnode* root) {
+  fnode* last = nullptr;
+  for (fnode* f = root->first_child; f != nullptr; f = f->next) {
+    if (f->kind == FNODE_GROUP) last = f;
+  }
+  return last;
+}
+
+// Restarts the walk at the last top-level group (with its own repeat), or at
+// the start when there is none. The node found waits in saved_node; the colon
+// handed out instead ends the item's call when no item is pending.
+fnode* revert(fnode* root) {
+  ioparm->reversion_ok = 0;
+  ioparm->reversion_flag = 1;
+  root->current_child = last_top_level_group(root);
+  root->counter = 0;
+  fnode* const f = next_node(root);
+  if (f == nullptr) return nullptr;
+  ioparm->saved_node = f;
+  return &colon_node;
+}
+
+// The item being edited: its type, the address of its (next) part, the width
+// of a part and how many parts are still pending.
+struct walk_item {
+  int type;
+  char* address;
+  int size;
+  int pending;
+};
+
+void write_string(const fnode* f) {
+  char* const out = write_block(f->width);
+  if (out == nullptr) return;
+  const char* text = f->text;
+  const char quote = text[-1];
+  for (std::int32_t i = 0; i < f->width; ++i, ++text) {
+    if (*text == quote) ++text;  // a doubled quote stands for one
+    out[i] = *text;
+  }
+}
+
+void run_slash(fnode* f) {
+  for (std::int32_t i = 0; i < f->repeat && ioparm->library_return == LIBRARY_OK; ++i) {
+    next_record();
+  }
+  // Handed out once per pass: the repeat has been carried out here.
+  f->counter = f->repeat;
+}
+
+void edit_output(const fnode* f, const walk_item* item) {
+  switch (f->kind) {
+    case FNODE_A:
+      write_a(f, item->address, item->size);
+      break;
+    case FNODE_F:
+      write_f(f, item->address, item->size);
+      break;
+    default:
+      write_e(f, item->address, item->size);
+      break;
+  }
+}
+
+void edit_input(const fnode* f, walk_item* item) {
+  if (f->kind == FNODE_A) {
+    read_a(f, item->address, item->size);
+  } else {
+    read_f(f, item->address, item->size);
+  }
+}
+
+// Edits the pending item with a data descriptor. False when its type does not
+// suit the descriptor (the mismatch has been reported).
+bool edit_item(fnode* f, walk_item* item) {
+  const int expected = f->kind == FNODE_A ? TYPE_CHARACTER : TYPE_REAL;
+  if (require_type(expected, item->type, f) != 0) return false;
+  if (ioparm->is_write != 0) {
+    edit_output(f, item);
+  } else {
+    edit_input(f, item);
+  }
+  --item->pending;
+  item->address += item->size;
+  return true;
+}
+
+// Carries out one node. False when the call ends here.
+bool run_node(fnode* f, walk_item* item) {
+  switch (f->kind) {
+    case FNODE_COLON:
+      return item->pending > 0;
+    case FNODE_SLASH:
+      run_slash(f);
+      return true;
+    case FNODE_X:
+      move_character_position(f->width, false);
+      return true;
+    case FNODE_STRING:
+      if (ioparm->is_write == 0) {
+        format_error(f, msg_input_string);
+        return false;
+      }
+      write_string(f);
+      return true;
+    case FNODE_A:
+    case FNODE_F:
+    case FNODE_E:
+      if (item->pending == 0) {
+        unget_format(f);  // it serves the next item
+        return false;
+      }
+      return edit_item(f, item);
+    default:
+      internal_error("Bad format node");
+  }
+}
+
+}  // namespace
+
+fnode* next_format() {
+  fnode* f = ioparm->saved_node;
+  if (f != nullptr) {
+    ioparm->saved_node = nullptr;
+  } else {
+    fnode* const root = ioparm->format_root;
+    if (root == nullptr) return nullptr;
+    f = next_node(root);
+    if (f == nullptr) return ioparm->reversion_ok != 0 ? revert(root) : nullptr;
+  }
+  if (is_data_descriptor(f->kind)) ioparm->reversion_ok = 1;
+  return f;
+}
+
+void unget_format(fnode* node) {
+  ioparm->saved_node = node;
+}
+
+void formatted_transfer(int type, void* item, int size) {
+  walk_item current = {type == TYPE_COMPLEX ? TYPE_REAL : type, static_cast<char*>(item), size,
+                       type == TYPE_NONE ? 0 : (type == TYPE_COMPLEX ? 2 : 1)};
+  while (ioparm->library_return == LIBRARY_OK) {
+    fnode* const f = next_format();
+    if (f == nullptr) {
+      if (current.pending > 0) format_error(nullptr, msg_exhausted);
+      return;
+    }
+    // After a reversion every further item starts a new record.
+    if (ioparm->reversion_flag != 0 && current.pending > 0) {
+      ioparm->reversion_flag = 0;
+      next_record();
+      if (ioparm->library_return != LIBRARY_OK) return;
+    }
+    if (!run_node(f, &current)) return;
+  }
+}
+
+}  // namespace corvex
