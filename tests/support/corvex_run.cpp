@@ -1,5 +1,9 @@
 #include "tests/support/corvex_run.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 namespace corvex::support {
 
 corvex_run run_corvex(const scratch_dir& dir, const std::string& answers) {
@@ -7,8 +11,12 @@ corvex_run run_corvex(const scratch_dir& dir, const std::string& answers) {
   run.result = run_program(CORVEX_SERIES_BIN, {}, dir.path(), answers);
   run.water_exists = path_exists(dir.file(water_name));
   run.sediment_exists = path_exists(dir.file(sediment_name));
-  if (run.water_exists) run.water = read_file(dir.file(water_name));
-  if (run.sediment_exists) run.sediment = read_file(dir.file(sediment_name));
+  // Only regular files are read: a table may be a directory or a link to a device.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(dir.file(water_name), ec))
+    run.water = read_file(dir.file(water_name));
+  if (std::filesystem::is_regular_file(dir.file(sediment_name), ec))
+    run.sediment = read_file(dir.file(sediment_name));
   return run;
 }
 
@@ -53,6 +61,23 @@ std::string fatal_stop(const std::string& location, const std::string& message) 
 std::string snapshot_location(int statement) {
   return "At line " + std::to_string(statement) +
          " of file corvex_series (Unit 10 \"kpr_snp.opt\")";
+}
+
+void expect_run(const corvex_run& run, const expected_output& expected, const std::string& err,
+                int status) {
+  EXPECT_EQ(run.result.abnormal, "");
+  EXPECT_EQ(run.result.status, status);
+  EXPECT_EQ(run.result.out, expected.out);
+  EXPECT_EQ(run.result.err, err);
+  EXPECT_EQ(run.water, expected.water);
+  EXPECT_EQ(run.sediment, expected.sediment);
+}
+
+generated_case generated(const snapgen::options& opts, int water_slot, int sediment_slot,
+                         const std::vector<snapgen::value_override>& overrides) {
+  generated_case c{snapgen::generate_snapshot(opts, overrides), {}};
+  c.expected = expected_run(c.snapshot.blocks, water_slot, sediment_slot);
+  return c;
 }
 
 }  // namespace corvex::support

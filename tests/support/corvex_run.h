@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
@@ -17,8 +18,8 @@ inline constexpr const char* sediment_name = "corvex_series.sedopt";
 // What one run left behind.
 struct corvex_run {
   run_result result;
-  std::string water;     // the water-column table, empty when missing
-  std::string sediment;  // the sediment table, empty when missing
+  std::string water;     // the water-column table; empty unless it is a regular file
+  std::string sediment;  // the sediment table; empty unless it is a regular file
   bool water_exists = false;
   bool sediment_exists = false;
 };
@@ -46,5 +47,19 @@ std::string fatal_stop(const std::string& location, const std::string& message);
 
 // The location line of a statement on the snapshot file's unit.
 std::string snapshot_location(int statement);
+
+// Checks a run byte for byte: exit status, standard output, standard error and
+// both tables.
+void expect_run(const corvex_run& run, const expected_output& expected, const std::string& err,
+                int status);
+
+// A generated snapshot file with every block's values, and the output a run of
+// it with the two answers must give.
+struct generated_case {
+  snapgen::snapshot snapshot;
+  expected_output expected;
+};
+generated_case generated(const snapgen::options& opts, int water_slot, int sediment_slot,
+                         const std::vector<snapgen::value_override>& overrides = {});
 
 }  // namespace corvex::support
