@@ -7,7 +7,7 @@
 
 namespace corvex {
 
-digit_work work;
+thread_local digit_work work;
 
 namespace {
 

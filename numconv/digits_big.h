@@ -10,7 +10,8 @@
 namespace corvex {
 
 // The work areas, shared by the three generators and set up afresh by every
-// call: a call must finish before the next begins.
+// call: a call must finish before the next begins. One instance per thread,
+// so that a checker may run the generators on several threads at once.
 struct digit_work {
   bignat R;   // the scaled remainder
   bignat S;   // the scaled unit
@@ -25,7 +26,7 @@ struct digit_work {
   int slr;                                // s_n % 64
 };
 
-extern digit_work work;
+extern thread_local digit_work work;
 
 // The same contracts as format_f, format_fixed (mode 'E') and format_free,
 // on an unpacked value.

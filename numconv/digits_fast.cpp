@@ -209,10 +209,16 @@ void scale_up(free_state& f) {
 }  // namespace
 
 int format_f_fast(char* buffer, const unpacked_real& u, int d, int w) {
-  u128 n;
-  if (!scaled_up(u, d, true, n)) return -1;
   const std::int64_t width = w == 0 ? 5000 : w;
   if (width < static_cast<std::int64_t>(decimal_exponent(u)) + d) return 1;
+  if (u.e2 >= 0) {
+    // An integer below 2^128: its digits, then d zero fraction digits.
+    const int length = write_u128(buffer, u128{u.m} << u.e2, 1);
+    write_zeros(buffer + length, d);
+    return 0;
+  }
+  u128 n;
+  if (!scaled_up(u, d, true, n)) return -1;
   write_u128(buffer, n, d + 1);
   return 0;
 }
