@@ -4,6 +4,8 @@
 // stands where a day or name read counts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,27 @@ TEST(Layout, ExtraValuesOnTheLastRecordAreIgnored) {
   records[record_at(1, 14 + 112 + 3)] += "7 8 9";  // values of sediment slot 1
   scratch_dir dir;
   expect_run(run_corvex(dir, join_records(records), "1\n1\n"), c.expected, "", 0);
+}
+
+// Repeat counts, null values and a slash: entries that a read does not store
+// keep what the block before left in them.
+TEST(Layout, RepeatsNullsAndSlashKeepEarlierValues) {
+  generated_case c = generated(one_record_groups(2), 1, 1);
+  std::vector<std::string> records = split_records(c.snapshot.text);
+  records[record_at(1, 17)] = "1.5 2*3.0 , , 4 / 9 9 9";
+  records[record_at(1, 14 + 112 + 3)] = " 3* 7 8 9 10,11 12 13";
+  snapgen::block_values& second = c.snapshot.blocks[1];
+  const snapgen::block_values& first = c.snapshot.blocks[0];
+  std::copy(std::begin(first.water[0]), std::end(first.water[0]), std::begin(second.water[0]));
+  second.water[0][0] = 1.5f;
+  second.water[0][1] = 3.0f;
+  second.water[0][2] = 3.0f;
+  second.water[0][4] = 4.0f;
+  for (int b = 0; b < 3; ++b) second.sediment[0][b] = first.sediment[0][b];
+  for (int b = 3; b < 10; ++b) second.sediment[0][b] = static_cast<float>(b + 4);
+  scratch_dir dir;
+  expect_run(run_corvex(dir, join_records(records), "1\n1\n"),
+             expected_run(c.snapshot.blocks, 1, 1), "", 0);
 }
 
 // Columns 26 to 33 hold the day: a short record or blank columns give 0, a
