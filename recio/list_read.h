@@ -2,12 +2,50 @@
 // and record ends.
 #pragma once
 
+#include <cstdint>
+
 namespace corvex {
 
+// The list-read state, one instance shared by all units: only one statement
+// runs at a time.
+struct list_read_state {
+  std::int32_t repeat_count;    // items still served by the current value, the one being read
+                                // included; 0 between values
+  std::int32_t input_complete;  // a slash ended the statement: later items keep their values
+  std::int32_t saved_type;      // item type of the current value; TYPE_NONE for a null value
+  char* saved_string;           // the characters of the value being scanned; nullptr when released
+  std::int32_t saved_used;      // bytes in saved_string
+  std::int32_t saved_length;    // capacity of saved_string: 300, doubled whenever it is full;
+                                // 0 when released
+  alignas(16) unsigned char value[16];  // the converted result of the last numeric value
+};
+
+extern list_read_state list_state;
+
+// The capacity of saved_string when a value starts.
+inline constexpr std::int32_t first_saved_length = 300;
+
 // Transfers one item of a list-directed READ: INTEGER, CHARACTER or REAL.
+// Failures are raised on the statement; the item then keeps its value.
 void list_formatted_read(int type, void* item, int size);
 
-// Ends a list-directed READ: drops the rest of the current record.
+// Ends a list-directed READ, also after a failure: releases saved_string and
+// drops the rest of the current record, so the next READ of the unit starts
+// on the following record.
 void finish_list_read();
+
+// Converts the NUL-terminated decimal digits into the `width` (4) bytes at
+// `out`, negated when `negative`. Accepts magnitudes up to 2,147,483,647.
+// Returns 0 on success, 1 after raising "Integer overflow while reading item %d".
+int read_list_integer(const char* digits, bool negative, int width, void* out);
+
+// Stores a NaN of the given sign into the REAL of `width` (4) bytes at `out`:
+// exponent field all ones, fraction the low 23 bits of `payload`. A payload
+// whose low 23 bits are all zero gives the quiet bit alone, so the value is
+// still a NaN and never an infinity.
+void build_nan(bool negative, std::uint32_t payload, void* out, int width);
+
+// Stores an infinity of the given sign into the REAL of `width` (4) bytes at `out`.
+void build_infinity(bool negative, void* out, int width);
 
 }  // namespace corvex

@@ -1,0 +1,481 @@
+// List-directed READs through the statement protocol, on files in a scratch
+// directory: the values stored, the records consumed, the outcomes, and the
+// fatal stops of bad values with their exact diagnostics.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diag/diag.h"
+#include "recio/list_read.h"
+#include "recio/statement.h"
+#include "recio/unit.h"
+#include "tests/support/files.h"
+
+namespace corvex {
+namespace {
+
+using records = std::vector<std::string>;
+
+constexpr std::int32_t input_unit = 10;
+constexpr std::int32_t value_statement = 67;
+
+// What an item holds before the READ; no input of these tests yields it.
+constexpr float untouched_real = -7777.0f;
+constexpr std::int32_t untouched_integer = -7777;
+constexpr char untouched_char = '?';
+
+std::uint32_t bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+std::int32_t statement_unit = input_unit;
+
+void begin_statement(std::int32_t statement) {
+  ioparm_block* p = get_ioparm();
+  filename = "corvex_series";
+  line = statement;
+  p->unit = &statement_unit;
+  p->unit_kind = 4;
+}
+
+void begin_list_read(std::int32_t statement, bool end_branch) {
+  begin_statement(statement);
+  ioparm->list_format = 1;
+  ioparm->end_branch = end_branch ? 1 : 0;
+  st_read();
+}
+
+int end_read() {
+  st_read_done();
+  return library_return;
+}
+
+// One list-directed READ of REAL items, each starting as untouched_real.
+int read_reals(std::vector<float>* items, bool end_branch = true) {
+  begin_list_read(value_statement, end_branch);
+  for (float& item : *items) transfer_real(&item, 4);
+  return end_read();
+}
+
+std::vector<float> untouched_reals(std::size_t count) {
+  return std::vector<float>(count, untouched_real);
+}
+
+int read_integer(std::int32_t* item, bool end_branch = true) {
+  begin_list_read(39, end_branch);
+  transfer_integer(item, 4);
+  return end_read();
+}
+
+int read_text(std::string* item, bool end_branch = true) {
+  begin_list_read(51, end_branch);
+  transfer_character(item->data(), static_cast<int>(item->size()));
+  return end_read();
+}
+
+std::string literal_regex(const std::string& text) {
+  std::string pattern;
+  for (const char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+class list_read_test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (!started) runtime_start();
+    started = true;
+  }
+
+  void TearDown() override { close_input(); }
+
+  void close_input() {
+    if (!open_) return;
+    begin_statement(30);
+    st_close();
+    open_ = false;
+  }
+
+  // Connects the input unit to a file of `lines`, each ended by LF (the last
+  // one too unless `final_lf` is false).
+  void open_records(const records& lines, bool final_lf = true) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      bytes += lines[i];
+      if (final_lf || i + 1 < lines.size()) bytes += '\n';
+    }
+    path_ = dir_.file("values.txt");
+    ASSERT_TRUE(support::write_file(path_, bytes));
+    begin_statement(21);
+    ioparm->file = path_.c_str();
+    ioparm->file_len = static_cast<std::int32_t>(path_.size());
+    ioparm->status = "old";
+    ioparm->status_len = 3;
+    st_open();
+    open_ = true;
+  }
+
+  // The first token of the record that the next READ starts on.
+  std::string next_token() {
+    std::string text(10, untouched_char);
+    if (read_text(&text) != LIBRARY_OK) return "<end of file>";
+    return text.substr(0, text.find(' '));
+  }
+
+  // The whole standard error of a fatal stop of statement `statement` on the
+  // input unit with `message`.
+  std::string fatal_stop(int statement, const std::string& message) const {
+    return "^" +
+           literal_regex("At line " + std::to_string(statement) +
+                         " of file corvex_series (Unit 10 \"" + path_ + "\")\n") +
+           "Traceback: not available[^\n]*\n" +
+           literal_regex("Corvex runtime error: " + message + "\n") + "$";
+  }
+
+  support::scratch_dir dir_;
+  std::string path_;
+  bool open_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// REAL values. Every form is read as the second of three items in three
+// layouts: inside the record after a blank, at the end of its record, and
+// between commas; all must give the same value.
+
+struct real_form {
+  const char* text;
+  std::uint32_t expected;  // bit pattern
+};
+
+std::vector<records> real_layouts(const std::string& token) {
+  return {{"0 " + token + " 0"}, {"0 " + token, "0"}, {"0," + token + ",0"}};
+}
+
+class real_forms : public list_read_test, public ::testing::WithParamInterface<real_form> {};
+
+TEST_P(real_forms, same_value_inside_and_at_the_end_of_a_record) {
+  for (const records& lines : real_layouts(GetParam().text)) {
+    SCOPED_TRACE(lines[0]);
+    open_records(lines);
+    std::vector<float> items = untouched_reals(3);
+    EXPECT_EQ(read_reals(&items), LIBRARY_OK);
+    EXPECT_EQ(bits(items[0]), bits(0.0f));
+    EXPECT_EQ(bits(items[1]), GetParam().expected);
+    EXPECT_EQ(bits(items[2]), bits(0.0f));
+    close_input();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    numbers, real_forms,
+    ::testing::Values(real_form{"1.5", bits(1.5f)}, real_form{"1.0e5", bits(100000.0f)},
+                      real_form{"1.0E+5", bits(100000.0f)}, real_form{"1.0d5", bits(100000.0f)},
+                      real_form{"1.0D-5", bits(1.0e-5f)}, real_form{"1.0+5", bits(100000.0f)},
+                      real_form{"2.5-3", bits(2.5e-3f)}, real_form{".5", bits(0.5f)},
+                      real_form{"5.", bits(5.0f)}, real_form{"+.5E-1", bits(0.05f)},
+                      real_form{"-2.35E-03", bits(-2.35e-3f)}, real_form{"0.12D+02", bits(12.0f)},
+                      real_form{"0001234", bits(1234.0f)}, real_form{"-0", bits(-0.0f)},
+                      // Either side of the midpoint between the largest finite value and 2^128.
+                      real_form{"3.40282356e38", 0x7F7FFFFFu},
+                      real_form{"3.40282357e38", 0x7F800000u}, real_form{"1e39", 0x7F800000u},
+                      real_form{"-1e-50", bits(-0.0f)}, real_form{"1.4e-45", 0x00000001u}));
+
+// A number need not hold a digit: it is then zero of its sign.
+INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
+                         ::testing::Values(real_form{"-", bits(-0.0f)}, real_form{"+", 0u},
+                                           real_form{".", 0u}, real_form{"-.e-3", bits(-0.0f)},
+                                           real_form{"-e5", bits(-0.0f)}));
+
+// Infinities and NaNs; the payload of NaN(...) is hexadecimal, its low 23 bits
+// kept. A payload with no low bit set still gives a NaN (the quiet bit).
+INSTANTIATE_TEST_SUITE_P(
+    exceptional, real_forms,
+    ::testing::Values(real_form{"Inf", 0x7F800000u}, real_form{"+inf", 0x7F800000u},
+                      real_form{"INFINITY", 0x7F800000u}, real_form{"-Infinity", 0xFF800000u},
+                      real_form{"-iNf", 0xFF800000u}, real_form{"NaN", 0x7F8EA46Bu},
+                      real_form{"-NaN", 0xFF8EA46Bu}, real_form{"nan(12345)", 0x7F812345u},
+                      real_form{"NaN(abCDef)", 0x7FABCDEFu},
+                      real_form{"NaN(FFFFFFFFFFF)", 0x7FFFFFFFu}, real_form{"NaN()", 0x7FC00000u},
+                      real_form{"NaN(0)", 0x7FC00000u}, real_form{"-NaN(800000)", 0xFFC00000u}));
+
+struct bad_value {
+  const char* text;
+  const char* message;  // for item 2
+};
+
+class bad_reals : public list_read_test, public ::testing::WithParamInterface<bad_value> {};
+
+TEST_P(bad_reals, stop_the_run_naming_the_item) {
+  const std::string token = GetParam().text;
+  for (const records& lines : {records{"0 " + token + " 0"}, records{"0 " + token, "0"}}) {
+    SCOPED_TRACE(lines[0]);
+    open_records(lines);
+    std::vector<float> items = untouched_reals(3);
+    EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
+                fatal_stop(value_statement, GetParam().message));
+    close_input();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, bad_reals,
+    ::testing::Values(bad_value{"1.0E", "Bad real number in item 2 of list input"},
+                      bad_value{"1.0E+", "Bad real number in item 2 of list input"},
+                      bad_value{"1.2.3", "Bad real number in item 2 of list input"},
+                      bad_value{"1;2", "Bad real number in item 2 of list input"},
+                      bad_value{"1.5x", "Bad real number in item 2 of list input"},
+                      bad_value{"e5", "Bad real number in item 2 of list input"},
+                      bad_value{"1e5.0", "Bad real number in item 2 of list input"},
+                      bad_value{"2*Inf", "Bad real number in item 2 of list input"},
+                      bad_value{"Infinit", "Bad infinity in item 2 of list input"},
+                      bad_value{"-Inx", "Bad infinity in item 2 of list input"},
+                      bad_value{"Na", "Bad not-a-number in item 2 of list input"},
+                      bad_value{"NaN(12", "Bad not-a-number in item 2 of list input"},
+                      bad_value{"NaN(1G)", "Bad not-a-number in item 2 of list input"},
+                      bad_value{"0*1", "Zero repeat count in item 2 of list input"},
+                      bad_value{"200000001*1", "Repeat count overflow in item 2 of list input"},
+                      bad_value{"99999999999999999999*1",
+                                "Repeat count overflow in item 2 of list input"}));
+
+// ---------------------------------------------------------------------------
+// Separators, null values, repeat counts, slashes and record ends: the items
+// stored and the record the next READ starts on.
+
+struct real_statement {
+  records lines;
+  std::vector<float> expected;  // untouched_real: the item keeps its value
+  const char* next;             // first token of the next READ's record
+};
+
+class real_statements : public list_read_test,
+                        public ::testing::WithParamInterface<real_statement> {};
+
+TEST_P(real_statements, store_items_and_consume_records) {
+  const real_statement& c = GetParam();
+  open_records(c.lines);
+  std::vector<float> items = untouched_reals(c.expected.size());
+  ASSERT_EQ(read_reals(&items), LIBRARY_OK);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(bits(items[i]), bits(c.expected[i])) << "item " << i + 1;
+  }
+  EXPECT_EQ(next_token(), c.next);
+}
+
+constexpr float u = untouched_real;
+
+INSTANTIATE_TEST_SUITE_P(
+    all, real_statements,
+    ::testing::Values(
+        real_statement{{"1.5 2*3.0 , , 4", "next"}, {1.5f, 3.0f, 3.0f, u, 4.0f}, "next"},
+        // Values run on over record ends; the rest of the last record is dropped.
+        real_statement{{"1 2 3", "4,5", "6 7 8", "next"}, {1, 2, 3, 4, 5, 6}, "next"},
+        real_statement{{"", "   ", "\t1\t2\r3 ", "4", "next"}, {1, 2, 3, 4}, "next"},
+        // A comma first gives the first item a null value; record ends never do.
+        real_statement{{",2 3", "next"}, {u, 2, 3}, "next"},
+        real_statement{{"1,", ",3", "next"}, {1, u, 3}, "next"},
+        real_statement{{"1,", "", "3", "next"}, {1, 3}, "next"},
+        real_statement{{"1 , 2,3 ,4", "next"}, {1, 2, 3, 4}, "next"},
+        // A repeat count serves the next items, a null one leaves them as they were.
+        real_statement{{"3*", "4", "next"}, {u, u, u, 4}, "next"},
+        real_statement{{"2*-1.5E2 7", "next"}, {-150, -150, 7}, "next"},
+        real_statement{{"2*,5", "next"}, {u, u, 5}, "next"},
+        real_statement{{"4*2.5", "next"}, {2.5f, 2.5f}, "next"},
+        real_statement{{"200000000*1", "next"}, {1, 1, 1}, "next"},
+        // A slash ends the statement: the remaining items keep their values.
+        real_statement{{"1.5/", "next"}, {1.5f, u, u}, "next"},
+        real_statement{{"1 2*3/4", "next"}, {1, 3, 3, u, u}, "next"},
+        real_statement{{"1", "/ 2", "next"}, {1, u, u}, "next"},
+        real_statement{{"1 ,/ 2", "next"}, {1, u, u}, "next"},
+        // The character after a complete infinity is left to the next item.
+        real_statement{{"Infx", "next"}, {std::bit_cast<float>(0x7F800000u)}, "next"},
+        real_statement{{"1 2 3", "next"}, {1}, "next"}));
+
+// ---------------------------------------------------------------------------
+// End of file.
+
+TEST_F(list_read_test, end_of_file_before_the_first_value_takes_the_branch) {
+  open_records({"", "   "});
+  std::vector<float> items = untouched_reals(2);
+  EXPECT_EQ(read_reals(&items), LIBRARY_END);
+  EXPECT_EQ(bits(items[0]), bits(untouched_real));
+  // The unit is past its end: the next READ fails even with the branch.
+  EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, "Read past ENDFILE record"));
+}
+
+TEST_F(list_read_test, empty_file_gives_end_of_file_at_once) {
+  open_records({});
+  std::int32_t item = untouched_integer;
+  EXPECT_EQ(read_integer(&item), LIBRARY_END);
+  EXPECT_EQ(item, untouched_integer);
+}
+
+TEST_F(list_read_test, end_of_file_at_item_26_of_30_keeps_the_25_values) {
+  records lines;
+  for (int r = 0; r < 5; ++r) {
+    std::string line;
+    for (int k = 1; k <= 5; ++k) line += std::to_string(r * 5 + k) + ".5 ";
+    lines.push_back(line);
+  }
+  open_records(lines);
+  std::vector<float> items = untouched_reals(30);
+  EXPECT_EQ(read_reals(&items), LIBRARY_END);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(items[i], static_cast<float>(i + 1) + 0.5f);
+  for (int i = 25; i < 30; ++i) EXPECT_EQ(bits(items[i]), bits(untouched_real));
+
+  close_input();
+  open_records(lines);
+  items = untouched_reals(30);
+  EXPECT_EXIT(read_reals(&items, false), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, "End of file"));
+}
+
+TEST_F(list_read_test, last_line_without_line_feed_ends_the_values) {
+  open_records({"1 2"}, false);
+  std::vector<float> items = untouched_reals(3);
+  EXPECT_EQ(read_reals(&items), LIBRARY_END);
+  EXPECT_EQ(items[0], 1.0f);
+  EXPECT_EQ(items[1], 2.0f);
+  EXPECT_EQ(bits(items[2]), bits(untouched_real));
+}
+
+// ---------------------------------------------------------------------------
+// INTEGER items (the console answers).
+
+struct integer_case {
+  records lines;
+  std::int32_t expected;
+  const char* next;
+};
+
+class integers : public list_read_test, public ::testing::WithParamInterface<integer_case> {};
+
+TEST_P(integers, read_one_answer) {
+  open_records(GetParam().lines);
+  std::int32_t item = untouched_integer;
+  ASSERT_EQ(read_integer(&item), LIBRARY_OK);
+  EXPECT_EQ(item, GetParam().expected);
+  EXPECT_EQ(next_token(), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, integers,
+    ::testing::Values(integer_case{{"7", "n"}, 7, "n"}, integer_case{{"  +7", "n"}, 7, "n"},
+                      integer_case{{"-7 8", "n"}, -7, "n"}, integer_case{{"007,", "n"}, 7, "n"},
+                      integer_case{{"2147483647", "n"}, 2147483647, "n"},
+                      integer_case{{"-2147483647", "n"}, -2147483647, "n"},
+                      integer_case{{"", "7", "n"}, 7, "n"}, integer_case{{"3*5", "n"}, 5, "n"},
+                      integer_case{{"2*-4", "n"}, -4, "n"},
+                      integer_case{{"/", "n"}, untouched_integer, "n"},
+                      integer_case{{",7", "n"}, untouched_integer, "n"},
+                      integer_case{{"2*", "n"}, untouched_integer, "n"}));
+
+class bad_integers : public list_read_test, public ::testing::WithParamInterface<bad_value> {};
+
+TEST_P(bad_integers, stop_the_run_naming_item_1) {
+  open_records({GetParam().text});
+  std::int32_t item = untouched_integer;
+  EXPECT_EXIT(read_integer(&item), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(39, GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, bad_integers,
+    ::testing::Values(bad_value{"7.0", "Bad integer for item 1 in list input"},
+                      bad_value{"7x", "Bad integer for item 1 in list input"},
+                      bad_value{"x", "Bad integer for item 1 in list input"},
+                      bad_value{"+", "Bad integer for item 1 in list input"},
+                      bad_value{"- 3", "Bad integer for item 1 in list input"},
+                      bad_value{"2*x", "Bad integer for item 1 in list input"},
+                      bad_value{"2*+7x", "Bad integer for item 1 in list input"},
+                      bad_value{"2147483648", "Integer overflow while reading item 1"},
+                      bad_value{"-2147483648", "Integer overflow while reading item 1"},
+                      bad_value{"99999999999", "Integer overflow while reading item 1"},
+                      bad_value{"0*3", "Zero repeat count in item 1 of list input"}));
+
+TEST_F(list_read_test, end_of_console_input_without_branch_stops_the_run) {
+  open_records({"", " "});
+  std::int32_t item = untouched_integer;
+  EXPECT_EXIT(read_integer(&item, false), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(39, "End of file"));
+}
+
+// ---------------------------------------------------------------------------
+// CHARACTER items (the single-item reads that consume records).
+
+struct text_case {
+  records lines;
+  const char* expected;  // ten characters
+  const char* next;
+};
+
+class texts : public list_read_test, public ::testing::WithParamInterface<text_case> {};
+
+TEST_P(texts, read_one_item_of_ten) {
+  open_records(GetParam().lines);
+  std::string item(10, untouched_char);
+  ASSERT_EQ(read_text(&item), LIBRARY_OK);
+  EXPECT_EQ(item, GetParam().expected);
+  EXPECT_EQ(next_token(), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, texts,
+    ::testing::Values(text_case{{"   Box_1 12.5", "n"}, "Box_1     ", "n"},
+                      text_case{{"", "", " \t\r", "x", "n"}, "x         ", "n"},
+                      text_case{{"ABCDEFGHIJKLM", "n"}, "ABCDEFGHIJ", "n"},
+                      text_case{{"'it''s up' more", "n"}, "it's up   ", "n"},
+                      text_case{{"\"a'b\"\"c\"", "n"}, "a'b\"c     ", "n"},
+                      text_case{{"12abc", "n"}, "12abc     ", "n"},
+                      text_case{{"ab'c,d", "n"}, "ab'c      ", "n"},
+                      text_case{{"2*'q r'", "n"}, "q r       ", "n"},
+                      text_case{{"12*x/y", "n"}, "x         ", "n"},
+                      // An open quote runs on over record ends, which it drops.
+                      text_case{{"'abc", "de f", "gh'ij", "n"}, "abcde fgh ", "n"},
+                      text_case{{"3*", "n"}, "??????????", "n"},
+                      text_case{{",x", "n"}, "??????????", "n"},
+                      text_case{{"/x", "n"}, "??????????", "n"}));
+
+TEST_F(list_read_test, unclosed_quote_at_end_of_file_ends_the_value) {
+  open_records({"'abc", "def"});
+  std::string item(10, untouched_char);
+  EXPECT_EQ(read_text(&item), LIBRARY_OK);
+  EXPECT_EQ(item, "abcdef    ");
+  EXPECT_EQ(read_text(&item), LIBRARY_END);
+}
+
+TEST_F(list_read_test, long_value_is_taken_whole) {
+  // Longer than saved_string's first 300 bytes, so it grows twice.
+  std::string value;
+  for (int i = 0; i < 700; ++i) value += static_cast<char>('a' + i % 26);
+  open_records({value + " tail", "n"});
+  std::string item(700, untouched_char);
+  ASSERT_EQ(read_text(&item), LIBRARY_OK);
+  EXPECT_EQ(item, value);
+  EXPECT_EQ(list_state.saved_length, 0);  // released at the statement end
+  EXPECT_EQ(next_token(), "n");
+}
+
+TEST_F(list_read_test, repeated_text_serves_items_across_statement_end) {
+  open_records({"3*ab", "n"});
+  begin_list_read(51, true);
+  std::string first(4, untouched_char);
+  std::string second(1, untouched_char);
+  transfer_character(first.data(), 4);
+  transfer_character(second.data(), 1);
+  ASSERT_EQ(end_read(), LIBRARY_OK);
+  EXPECT_EQ(first, "ab  ");
+  EXPECT_EQ(second, "a");
+  // The third repetition is dropped with the statement.
+  EXPECT_EQ(next_token(), "n");
+}
+
+}  // namespace
+}  // namespace corvex
