@@ -15,7 +15,9 @@ bool started = false;
 
 }  // namespace
 
+// Starting an already started run changes nothing.
 void runtime_start() {
+  if (started) return;
   init_units();
   os_set_fp_environment();
   os_install_exception_handler(processor_exception);

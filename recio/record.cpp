@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag/diag.h"
+#include "recio/format.h"
 #include "recio/statement.h"
 
 namespace corvex {
@@ -223,7 +224,9 @@ const char* type_name(int type) {
   }
 }
 
-int require_type(int expected, int actual, fnode* /*node*/) {
+// A mismatch is a format error: its diagnostic shows the format text with a
+// caret under the data edit.
+int require_type(int expected, int actual, fnode* node) {
   if (expected == actual) return 0;
   char message[200];
   std::size_t length =
@@ -231,9 +234,9 @@ int require_type(int expected, int actual, fnode* /*node*/) {
                  type_name(expected), ioparm->item_count, type_name(actual));
   if (expected == TYPE_CHARACTER) {
     st_sprintf(message + length, sizeof message - length,
-               ". A text edit takes only CHARACTER items.");
+               ". The A edit descriptor takes only CHARACTER items.");
   }
-  generate_error(ERROR_FORMAT, message);
+  format_error(node, message);
   return 1;
 }
 

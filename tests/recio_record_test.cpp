@@ -318,5 +318,38 @@ TEST_F(input_file, input_record_longer_than_recl_stops_the_run) {
                          "Reading more data than the record size (RECL)"));
 }
 
+// An item whose type does not fit its data edit stops the run with a format
+// error naming both types and the item's number.
+struct type_mismatch_case {
+  const char* label;
+  const char* format;
+  bool real_item;
+  const char* message;
+};
+
+const type_mismatch_case type_mismatch_cases[] = {
+    {"real_for_a_text_edit", "(a5,a5)", true,
+     "Expected CHARACTER for item 2 in formatted transfer, got REAL. The A edit descriptor "
+     "takes only CHARACTER items."},
+    {"text_for_a_real_edit", "(a5,f5.1)", false,
+     "Expected REAL for item 2 in formatted transfer, got CHARACTER"},
+};
+
+class type_mismatch : public output_file,
+                      public ::testing::WithParamInterface<type_mismatch_case> {};
+
+TEST_P(type_mismatch, stops_with_a_format_error) {
+  const type_mismatch_case& c = GetParam();
+  std::vector<support::statement_item> items = {support::text_item("first")};
+  items.push_back(c.real_item ? support::real_item(1.5f) : support::text_item("x"));
+  EXPECT_EXIT(support::formatted_write(output_unit, c.format, items), ::testing::ExitedWithCode(2),
+              literal_regex(std::string("Corvex runtime error: ") + c.message + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(items, type_mismatch, ::testing::ValuesIn(type_mismatch_cases),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
+
 }  // namespace
 }  // namespace corvex
