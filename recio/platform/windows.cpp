@@ -158,13 +158,13 @@ constexpr exception_name_entry exception_names[] = {
     {EXCEPTION_IN_PAGE_ERROR, "In page error"},
     {EXCEPTION_DATATYPE_MISALIGNMENT, "Datatype misalignment"},
     {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "Array bounds exceeded"},
-    {EXCEPTION_FLT_DENORMAL_OPERAND, "Floating-point denormal operand"},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "Floating-point division by zero"},
-    {EXCEPTION_FLT_INEXACT_RESULT, "Floating-point inexact result"},
-    {EXCEPTION_FLT_INVALID_OPERATION, "Floating-point invalid operation"},
-    {EXCEPTION_FLT_OVERFLOW, "Floating-point overflow"},
-    {EXCEPTION_FLT_UNDERFLOW, "Floating-point underflow"},
-    {EXCEPTION_FLT_STACK_CHECK, "Floating-point stack check"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, "Float denormal operand"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "Float divide by zero"},
+    {EXCEPTION_FLT_INEXACT_RESULT, "Float inexact result"},
+    {EXCEPTION_FLT_INVALID_OPERATION, "Float invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW, "Float overflow"},
+    {EXCEPTION_FLT_UNDERFLOW, "Float underflow"},
+    {EXCEPTION_FLT_STACK_CHECK, "Float stack check"},
     {EXCEPTION_BREAKPOINT, "Breakpoint"},
     {EXCEPTION_SINGLE_STEP, "Single step"},
     {EXCEPTION_NONCONTINUABLE_EXCEPTION, "Noncontinuable exception"},
@@ -241,6 +241,8 @@ bool os_close(os_handle handle) {
 int os_read_only(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  // On a folder the attribute means something else: only files are read-only.
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 1 : 0;
 }
 
