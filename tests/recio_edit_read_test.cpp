@@ -60,8 +60,13 @@ struct value_case {
   const char* value;  // the decimal value the field stands for
 };
 
+// Test names show the field with its blanks and tabs made visible.
 void PrintTo(const value_case& c, std::ostream* os) {
-  *os << c.format << " [" << c.field << "]";
+  *os << c.format << "[";
+  for (const char* f = c.field; *f != '\0'; ++f) {
+    *os << (*f == ' ' ? std::string("_") : *f == '\t' ? std::string("\\t") : std::string(1, *f));
+  }
+  *os << "]";
 }
 
 class NumericInput : public testing::TestWithParam<value_case> {};

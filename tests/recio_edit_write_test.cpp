@@ -37,8 +37,15 @@ struct example_case {
   const char* e10_3;
 };
 
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Test names show the value by its bit pattern.
 void PrintTo(const example_case& c, std::ostream* os) {
-  *os << c.f10_4;
+  *os << std::hex << "0x" << bits_of(c.value);
 }
 
 class WorkedExample : public testing::TestWithParam<example_case> {};
@@ -78,7 +85,7 @@ struct field_case {
 };
 
 void PrintTo(const field_case& c, std::ostream* os) {
-  *os << c.format << " " << c.field;
+  *os << c.format << "_0x" << std::hex << bits_of(c.value);
 }
 
 class NumericField : public testing::TestWithParam<field_case> {};

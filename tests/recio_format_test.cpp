@@ -80,8 +80,15 @@ struct tree_case {
   const char* tree;
 };
 
+// Test names show the format with its blanks and tabs made visible.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (const char c : text) shown += c == ' ' ? "_" : c == '\t' ? "\\t" : std::string(1, c);
+  return shown;
+}
+
 void PrintTo(const tree_case& c, std::ostream* os) {
-  *os << c.format;
+  *os << visible(c.format);
 }
 
 class FormatTree : public testing::TestWithParam<tree_case> {};
@@ -127,7 +134,7 @@ struct error_case {
 };
 
 void PrintTo(const error_case& c, std::ostream* os) {
-  *os << c.format;
+  *os << visible(c.format) << (c.is_write ? "_write" : "_read");
 }
 
 class FormatError : public testing::TestWithParam<error_case> {};
