@@ -11,8 +11,9 @@ namespace {
 
 __extension__ using u128 = unsigned __int128;
 
-constexpr int max_pow5 = 55;   // 5^55 is the largest power of five below 2^128
-constexpr int max_pow10 = 38;  // 10^38 is the largest power of ten below 2^128
+constexpr int max_pow5 = 55;     // 5^55 is the largest power of five below 2^128
+constexpr int max_pow10 = 38;    // 10^38 is the largest power of ten below 2^128
+constexpr int max_pow5_64 = 17;  // M * 5^17 stays below 2^64 for every 24-bit M
 
 constexpr int bit_length(u128 x) {
   int n = 0;
@@ -120,12 +121,26 @@ u128 divide_rounded(u128 a, u128 b) {
   return q + ((twice > b || (twice == b && (q & 1) != 0)) ? 1 : 0);
 }
 
+// x / 2^s for 0 < s < 64, rounded as shift_rounded.
+std::uint64_t shift_rounded_64(std::uint64_t x, int s, bool half_up_below_one) {
+  const std::uint64_t q = x >> s;
+  const std::uint64_t r = x & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const bool tie_up = (q & 1) != 0 || (q == 0 && half_up_below_one);
+  return q + ((r > half || (r == half && tie_up)) ? 1 : 0);
+}
+
 // The magnitude times 10^p rounded to an integer (ties to even), for p >= 0;
 // false when it does not fit 128 bits.
 bool scaled_up(const unpacked_real& u, int p, bool half_up_below_one, u128& n) {
+  const int t = u.e2 + p;  // magnitude * 10^p = M * 5^p * 2^t
+  if (p <= max_pow5_64 && t < 0 && t > -64) {
+    // The common case: M * 5^p and the shift both fit 64 bits.
+    const std::uint64_t x = std::uint64_t{u.m} * static_cast<std::uint64_t>(pow5_128[p]);
+    return n = shift_rounded_64(x, -t, half_up_below_one), true;
+  }
   if (p > max_pow5 || bits_of(u.m) + pow5_bits[p] > 128) return false;
   const u128 x = u128{u.m} * pow5_128[p];
-  const int t = u.e2 + p;  // magnitude * 10^p = x * 2^t
   if (t < 0) return n = shift_rounded(x, -t, half_up_below_one), true;
   if (bits_of(x) + t > 128) return false;
   return n = x << t, true;
@@ -145,19 +160,21 @@ bool scaled_down(const unpacked_real& u, int m, u128& n) {
 }
 
 // The state of the shortest-digit loop: R / S the remaining value, MM and MP
-// the distances to the lower and upper midpoints, all scaled alike.
+// the distances to the lower and upper midpoints, all scaled alike. Every
+// quantity stays below 32 S.
+template <typename T>
 struct free_state {
-  u128 r, s, mm, mp;
-  int shift;          // S = 2^shift, or -1 when digits come from the multiples
-  u128 multiple[10];  // j * S
+  T r, s, mm, mp;
+  int shift;       // S = 2^shift, or -1 when digits come from the multiples
+  T multiple[10];  // j * S
 };
 
-bool set_up_free(const unpacked_real& u, free_state& f) {
+bool set_up_free(const unpacked_real& u, free_state<u128>& f) {
   const int bd = u.boundary ? 1 : 0;
   const int mm_e = u.e2 >= 0 ? u.e2 : 0;
   const int r_e = mm_e + 1 + bd;
   const int s_e = (u.e2 >= 0 ? 0 : -u.e2) + 1 + bd;
-  constexpr int room = 122;  // everything stays below 32 S
+  constexpr int room = 122;  // 32 S stays below 2^128
   if (u.k0 <= 0) {
     const int j = -u.k0;
     if (j > max_pow5 || s_e + u.k0 > room || bits_of(u.m) + pow5_bits[j] + r_e > 127) return false;
@@ -174,20 +191,31 @@ bool set_up_free(const unpacked_real& u, free_state& f) {
     f.r = u128{u.m} << (r_e - c);
     f.mm = u128{1} << (mm_e - c);
     f.shift = -1;
-    for (int j = 0; j < 10; ++j) f.multiple[j] = f.s * j;
   }
   f.mp = f.mm << bd;
   return true;
 }
 
+// The same state in 64-bit words, when 32 S fits them.
+bool narrow(const free_state<u128>& wide, free_state<std::uint64_t>& f) {
+  if (bits_of(wide.s) > 58) return false;
+  f.r = static_cast<std::uint64_t>(wide.r);
+  f.s = static_cast<std::uint64_t>(wide.s);
+  f.mm = static_cast<std::uint64_t>(wide.mm);
+  f.mp = static_cast<std::uint64_t>(wide.mp);
+  f.shift = wide.shift;
+  return true;
+}
+
 // The quotient digit of R by S, leaving the remainder in R.
-int next_digit(free_state& f) {
+template <typename T>
+int next_digit(free_state<T>& f) {
   if (f.shift >= 0) {
     const int digit = static_cast<int>(f.r >> f.shift);
     f.r &= f.s - 1;
     return digit;
   }
-  const u128* m = f.multiple;
+  const T* m = f.multiple;
   int q = 0;
   if (f.r >= m[8]) {
     q = f.r >= m[9] ? 9 : 8;
@@ -200,10 +228,37 @@ int next_digit(free_state& f) {
   return q;
 }
 
-void scale_up(free_state& f) {
+template <typename T>
+void scale_up(free_state<T>& f) {
   f.r *= 10;
   f.mm *= 10;
   f.mp *= 10;
+}
+
+// The shortest-digit loop on a set-up state; returns the exponent k.
+template <typename T>
+int shortest_digits(char* buffer, free_state<T>& f, int k0, bool even) {
+  if (f.shift < 0) {
+    for (int j = 0; j < 10; ++j) f.multiple[j] = f.s * static_cast<T>(j);
+  }
+  int k = k0;
+  if (even ? f.r + f.mp < f.s : f.r + f.mp <= f.s) {
+    scale_up(f);
+    --k;
+  }
+  for (int n = 0;; ++n) {
+    int digit = next_digit(f);
+    const bool low = even ? f.r <= f.mm : f.r < f.mm;
+    const bool high = even ? f.r + f.mp >= f.s : f.r + f.mp > f.s;
+    if (low || high) {
+      if (high && (!low || 2 * f.r >= f.s)) ++digit;
+      buffer[n] = static_cast<char>('0' + digit);
+      buffer[n + 1] = '\0';
+      return k;
+    }
+    buffer[n] = static_cast<char>('0' + digit);
+    scale_up(f);
+  }
 }
 
 }  // namespace
@@ -239,27 +294,12 @@ int format_fixed_fast(char* buffer, const unpacked_real& u, int d, int* exponent
 }
 
 int format_free_fast(char* buffer, const unpacked_real& u, int* exponent) {
-  free_state f;
-  if (!set_up_free(u, f)) return -1;
-  int k = u.k0;
-  if (u.even ? f.r + f.mp < f.s : f.r + f.mp <= f.s) {
-    scale_up(f);
-    --k;
-  }
-  for (int n = 0;; ++n) {
-    int digit = next_digit(f);
-    const bool low = u.even ? f.r <= f.mm : f.r < f.mm;
-    const bool high = u.even ? f.r + f.mp >= f.s : f.r + f.mp > f.s;
-    if (low || high) {
-      if (high && (!low || 2 * f.r >= f.s)) ++digit;
-      buffer[n] = static_cast<char>('0' + digit);
-      buffer[n + 1] = '\0';
-      *exponent = k;
-      return 0;
-    }
-    buffer[n] = static_cast<char>('0' + digit);
-    scale_up(f);
-  }
+  free_state<u128> wide;
+  if (!set_up_free(u, wide)) return -1;
+  free_state<std::uint64_t> small;
+  *exponent = narrow(wide, small) ? shortest_digits(buffer, small, u.k0, u.even)
+                                  : shortest_digits(buffer, wide, u.k0, u.even);
+  return 0;
 }
 
 }  // namespace corvex
