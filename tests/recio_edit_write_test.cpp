@@ -193,6 +193,10 @@ TEST(WideField, BeyondFixedBuffer) {
             std::string(5020 - digits.size(), ' ') + digits + "\r\n");
   EXPECT_EQ(written_bytes("(E5010.5000)", {real_item(-1.5f)}),
             std::string(3, ' ') + "-0.15" + std::string(4998, '0') + "E+01\r\n");
+  // The digits of a narrow field can be far longer than the field: zero under
+  // F10.6000 has 6001 digits before they are found not to fit.
+  EXPECT_EQ(written_bytes("(F10.6000)", {real_item(0.0f)}), "**********\r\n");
+  EXPECT_EQ(written_bytes("(E10.6000)", {real_item(-0.0f)}), "**********\r\n");
   EXPECT_EXIT(
       {
         memory_done();
