@@ -233,5 +233,22 @@ TEST_F(result_file, default_write_unit_is_the_uncut_console_output) {
   EXPECT_EQ(find_unit(stdin_unit, 4)->endfile, NO_ENDFILE);
 }
 
+// Standard input as a READ's default unit -1 is the console unit 5, read a line
+// at a time: a READ returns with the line typed so far and does not wait for
+// more input.
+TEST_F(result_file, default_read_unit_is_the_console_input_taken_a_line_at_a_time) {
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) sys_exit(9);
+        if (write(ends[1], "7\n8", 3) != 3) sys_exit(9);
+        alarm(20);  // a READ that waits for more than its line never returns
+        std::string text;
+        const int outcome = read_field(-1, &text, 1);
+        sys_exit(outcome == LIBRARY_OK && text == "7" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace corvex
