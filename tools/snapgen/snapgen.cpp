@@ -80,7 +80,9 @@ void append_random_digits(std::string& text, random_source& rng, int count) {
 // 1 to 4 integer digits, a point and 4 fraction digits: 123.4567.
 void fixed_text(std::string& text, random_source& rng) {
   static const std::uint64_t limits[] = {10, 100, 1000, 10000};
-  append_digits(text, rng.next() % limits[rng.below(4)], 1);
+  // Two draws, in this order: one expression would leave their order to the compiler.
+  const std::uint64_t limit = limits[rng.below(4)];
+  append_digits(text, rng.next() % limit, 1);
   text.push_back('.');
   append_random_digits(text, rng, 4);
 }
