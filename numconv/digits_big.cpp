@@ -33,11 +33,11 @@ void prepare_multiples() {
   add_big(work.S8, work.S, work.S9);
 }
 
-// Scales the magnitude R / S = M * 2^r_e / 2^s_e by 10^-k0 (item: the
-// power-of-five part goes into R or S, the power of two into the shift).
-// `common` is the exponent of the smallest power of two that the caller's
-// other quantities hold, bounding the power of two removed from R and S when
-// k0 > 0. Returns the power of two removed.
+// Sets R / S to (M * 2^r_e / 2^s_e) / 10^k0. For k0 <= 0, 5^-k0 goes into R
+// and 2^-k0 comes out of S, which stays a power of two: digits come from
+// shifting. For k0 > 0, 5^k0 and 2^k0 go into S, and the power of two common
+// to R and S is removed, at most 2^common (the smallest power of two the
+// caller's other quantities hold). Returns the exponent of the power removed.
 int scale_r_s(const unpacked_real& u, int r_e, int s_e, int common) {
   if (u.k0 <= 0) {
     if (u.k0 == 0) {
@@ -116,7 +116,8 @@ bool rounds_up(char last) {
   return c > 0 || (c == 0 && ((last - '0') & 1) != 0);
 }
 
-// Sets up R, S, MM and MP for the shortest digits and returns k0.
+// Sets up R, S, MM and MP for the shortest digits, scaled by 10^-k0: the value
+// is R / S, its lower and upper midpoints (R - MM) / S and (R + MP) / S.
 void set_up_free(const unpacked_real& u) {
   const int bd = u.boundary ? 1 : 0;
   work.use_mp = u.boundary;
