@@ -205,6 +205,20 @@ INSTANTIATE_TEST_SUITE_P(
                       real_form{"NaN(FFFFFFFFFFF)", 0x7FFFFFFFu}, real_form{"NaN()", 0x7FC00000u},
                       real_form{"NaN(0)", 0x7FC00000u}, real_form{"-NaN(800000)", 0xFFC00000u}));
 
+TEST_F(list_read_test, number_longer_than_saved_string_is_converted_whole) {
+  // 1 followed by 400 zeros, scaled back by its exponent: saved_string grows
+  // from 300 bytes, inside the record and at its end alike.
+  const std::string number = "1" + std::string(400, '0') + "e-400";
+  for (const records& lines : real_layouts(number)) {
+    open_records(lines);
+    std::vector<float> items = untouched_reals(3);
+    EXPECT_EQ(read_reals(&items), LIBRARY_OK);
+    EXPECT_EQ(items[1], 1.0f);
+    EXPECT_EQ(items[2], 0.0f);
+    close_input();
+  }
+}
+
 struct bad_value {
   const char* text;
   const char* message;  // for item 2
