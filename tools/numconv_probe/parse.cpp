@@ -1,12 +1,14 @@
 // `numconv parse`: each line of standard input is a decimal text handed to
 // convert_real as it stands (without its LF, or CR LF); each result is written
 // as the 8 upper-case hexadecimal digits of its binary32 pattern on a line.
+// The bytes go through the platform module's standard handles, so that the
+// output ends its lines with LF alone on every platform.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "numconv/convert.h"
+#include "recio/platform.h"
 #include "tools/numconv_probe/probe.h"
 
 namespace {
@@ -18,13 +20,19 @@ struct output_buffer {
   std::size_t used = 0;
 };
 
+// Writes the queued bytes to standard output; false on failure.
 bool flush(output_buffer& out) {
-  const bool ok = std::fwrite(out.bytes, 1, out.used, stdout) == out.used;
+  const corvex::os_handle handle = corvex::os_std_handle(corvex::OS_STDOUT);
+  for (std::size_t done = 0; done < out.used;) {
+    const std::int64_t n = corvex::os_write(handle, out.bytes + done, out.used - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
   out.used = 0;
-  return ok;
+  return true;
 }
 
-// Converts one line (its terminator already removed) and queues the result.
+// Converts one line (its LF already removed) and queues the result.
 bool emit(std::string& line, output_buffer& out) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::uint32_t bits = 0;
@@ -37,25 +45,31 @@ bool emit(std::string& line, output_buffer& out) {
   return true;
 }
 
+// Splits a block of input into lines, converting each completed one; the
+// unfinished rest stays in `line`.
+bool take_block(const char* p, const char* end, std::string& line, output_buffer& out) {
+  while (p < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    line.append(p, lf != nullptr ? lf : end);
+    if (lf == nullptr) return true;
+    if (!emit(line, out)) return false;
+    p = lf + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int probe_parse(int, char**) {
   static char input[chunk_size];
   static output_buffer out;
+  const corvex::os_handle handle = corvex::os_std_handle(corvex::OS_STDIN);
   std::string line;
-  std::size_t got = 0;
-  while ((got = std::fread(input, 1, sizeof input, stdin)) > 0) {
-    const char* p = input;
-    const char* end = input + got;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      line.append(p, lf != nullptr ? lf : end);
-      if (lf == nullptr) break;
-      if (!emit(line, out)) return 1;
-      p = lf + 1;
-    }
+  std::int64_t got = 0;
+  while ((got = corvex::os_read(handle, input, sizeof input)) > 0) {
+    if (!take_block(input, input + got, line, out)) return 1;
   }
+  if (got < 0) return 1;
   if (!line.empty() && !emit(line, out)) return 1;
-  if (!flush(out) || std::ferror(stdin) != 0 || std::fflush(stdout) != 0) return 1;
-  return 0;
+  return flush(out) ? 0 : 1;
 }
