@@ -58,7 +58,7 @@ TEST_P(ValueStyles, RowsMatchTheValuesWritten) {
 const style_case style_cases[] = {
     {"fixed", value_style::fixed, 1, 1},       {"exponent", value_style::exponent, 36, 20},
     {"negative", value_style::negative, 6, 2}, {"long_digits", value_style::long_digits, 30, 19},
-    {"mix", value_style::mix, 23, 11},
+    {"mix", value_style::mix, 23, 11},         {"realistic", value_style::realistic, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, ValueStyles, ::testing::ValuesIn(style_cases), case_name{});

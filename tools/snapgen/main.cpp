@@ -17,7 +17,8 @@ const char usage[] =
     "  --size N[k|M|G]            blocks until the file reaches about N bytes\n"
     "  --water-per-record N       values per record in water-column groups (1-30, default 10)\n"
     "  --sediment-per-record N    values per record in sediment groups (1-10, default 10)\n"
-    "  --style S                  fixed, exponent, negative, long or mix (default fixed)\n"
+    "  --style S                  fixed, exponent, negative, long, mix or realistic\n"
+    "                             (default fixed)\n"
     "  --blank-records            blank records where the reads pass over them\n"
     "  --quoted                   quoted head tokens that run over two records\n"
     "  --list-forms               repeat counts, null values and slashes in value reads\n"
@@ -45,11 +46,9 @@ bool parse_style(const char* text, value_style& style) {
   static const struct {
     const char* name;
     value_style style;
-  } styles[] = {{"fixed", value_style::fixed},
-                {"exponent", value_style::exponent},
-                {"negative", value_style::negative},
-                {"long", value_style::long_digits},
-                {"mix", value_style::mix}};
+  } styles[] = {{"fixed", value_style::fixed},       {"exponent", value_style::exponent},
+                {"negative", value_style::negative}, {"long", value_style::long_digits},
+                {"mix", value_style::mix},           {"realistic", value_style::realistic}};
   for (const auto& s : styles)
     if (std::strcmp(text, s.name) == 0) {
       style = s.style;

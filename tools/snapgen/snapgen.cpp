@@ -111,6 +111,35 @@ void long_text(std::string& text, random_source& rng) {
   append_random_digits(text, rng, 20 + rng.below(21));
 }
 
+// 4 to 8 significant digits: fixed with up to 4 integer digits (a fraction
+// below 1 may start with zeros), or d.ddd... with E, a sign and two digits.
+void realistic_text(std::string& text, random_source& rng) {
+  if (rng.one_in(5)) text.push_back('-');
+  const int significant = 4 + rng.below(5);
+  if (rng.below(5) < 3) {
+    const int integer_digits = rng.below(5);
+    if (integer_digits == 0) {
+      text += "0.";
+      text.append(static_cast<std::size_t>(rng.below(3)), '0');
+      text.push_back(static_cast<char>('1' + rng.below(9)));
+      append_random_digits(text, rng, significant - 1);
+      return;
+    }
+    text.push_back(static_cast<char>('1' + rng.below(9)));
+    append_random_digits(text, rng, integer_digits - 1);
+    text.push_back('.');
+    append_random_digits(text, rng, significant - integer_digits);
+    return;
+  }
+  text.push_back(static_cast<char>('1' + rng.below(9)));
+  text.push_back('.');
+  append_random_digits(text, rng, significant - 1);
+  text.push_back('E');
+  const int exponent = rng.below(25) - 12;
+  text.push_back(exponent < 0 ? '-' : '+');
+  append_digits(text, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), 2);
+}
+
 void integer_text(std::string& text, random_source& rng) {
   if (rng.one_in(2)) text.push_back('-');
   append_digits(text, static_cast<std::uint64_t>(rng.below(1000)), 1);
@@ -127,6 +156,8 @@ void value_text(std::string& text, value_style style, random_source& rng) {
       return fixed_text(text, rng);
     case value_style::long_digits:
       return long_text(text, rng);
+    case value_style::realistic:
+      return realistic_text(text, rng);
     case value_style::mix:
       break;
   }

@@ -35,6 +35,8 @@ enum class value_style {
   negative,     // -12.3456
   long_digits,  // 20 to 40 significant digits
   mix,          // each value any of the above, or an integer such as 7
+  realistic,    // 4 to 8 significant digits, fixed (0.012345) or exponent (1.2345E-03),
+                // one in five negative: what a model run writes
 };
 
 struct options {
