@@ -4,8 +4,6 @@
 #include "diag/diag.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +15,7 @@
 #include "recio/statement.h"
 #include "tests/support/files.h"
 #include "tests/support/formatted_statement.h"
+#include "tests/support/os_text.h"
 #include "tests/support/record_statement.h"
 
 namespace corvex {
@@ -25,6 +24,8 @@ namespace {
 using support::close_record_unit;
 using support::literal_regex;
 using support::open_record_unit;
+using support::os_failure;
+using support::os_failure_text;
 using support::read_chars;
 using support::read_file;
 using support::scratch_dir;
@@ -118,13 +119,11 @@ class fatal_stop : public ::testing::Test {
     for (int i = 0; i < rows; ++i) text += row + "\r\n";
     return text;
   }
-  // Makes writes beyond `bytes` fail with "File too large" in this process.
-  // The limit holds for the file that captures standard error too, so it must
-  // leave room for the diagnostic lines.
-  static void limit_file_size(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) sys_exit(9);
+  // Makes writes to the result file beyond `bytes` fail. Where the limit
+  // holds for the file that captures standard error too, it must leave room
+  // for the diagnostic lines.
+  void limit_file_size(std::uint64_t bytes) {
+    if (!support::limit_writes_beyond(path, bytes)) sys_exit(9);
   }
 
   scratch_dir dir;
@@ -206,8 +205,8 @@ TEST_F(fatal_stop, exhausted_memory_exits_1_after_closing_the_units) {
   if (under_sanitizers) GTEST_SKIP() << "the sanitizers stop a huge allocation themselves";
   write_rows(1);
   EXPECT_EXIT(get_mem(std::size_t{1} << 62), ::testing::ExitedWithCode(EXIT_MEMORY),
-              exactly(traceback_line + "Operating system error: " + std::strerror(ENOMEM) +
-                      "\nMemory allocation failed\n"));
+              exactly(traceback_line + "Operating system error: " +
+                      os_failure_text(os_failure::no_memory) + "\nMemory allocation failed\n"));
   EXPECT_EQ(read_file(path), rows_text(1));
 }
 
@@ -260,12 +259,13 @@ TEST_F(fatal_stop, processor_exception_in_a_statement_names_its_location) {
 // A result file whose bytes cannot be written stops the run with the
 // operating system's text: here at the first record, which is written at once.
 TEST_F(fatal_stop, write_to_a_full_device_stops_at_the_write) {
-  ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+  if (!support::full_device_available) GTEST_SKIP() << "no device here refuses every write";
+  ASSERT_TRUE(support::link_to_full_device(path));
   open_record_unit(11, path, "unknown", 22);
   ASSERT_EQ(library_return, LIBRARY_OK);
-  EXPECT_EXIT(
-      write_texts(11, {"header"}, 26), ::testing::ExitedWithCode(EXIT_RUNTIME),
-      exactly(unit_location(26, 11, path) + traceback_line + error_line(std::strerror(ENOSPC))));
+  EXPECT_EXIT(write_texts(11, {"header"}, 26), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              exactly(unit_location(26, 11, path) + traceback_line +
+                      error_line(os_failure_text(os_failure::no_space))));
 }
 
 TEST_F(fatal_stop, full_buffer_that_cannot_be_written_stops_at_the_write) {
@@ -277,7 +277,8 @@ TEST_F(fatal_stop, full_buffer_that_cannot_be_written_stops_at_the_write) {
         sys_exit(0);
       },
       ::testing::ExitedWithCode(EXIT_RUNTIME),
-      exactly(unit_location(113, 11, path) + traceback_line + error_line(std::strerror(EFBIG))));
+      exactly(unit_location(113, 11, path) + traceback_line +
+              error_line(os_failure_text(os_failure::write_limit))));
 }
 
 // 300 rows of 20 bytes wait in the buffer, beyond the size limit.
@@ -291,7 +292,7 @@ TEST_F(fatal_stop, bytes_that_cannot_be_written_at_close_stop_the_run) {
       },
       ::testing::ExitedWithCode(EXIT_RUNTIME),
       exactly("At line 30 of file corvex_series\n" + traceback_line +
-              error_line(std::strerror(EFBIG))));
+              error_line(os_failure_text(os_failure::write_limit))));
 }
 
 TEST_F(fatal_stop, bytes_that_cannot_be_written_at_the_end_of_the_run_stop_it) {
@@ -303,7 +304,7 @@ TEST_F(fatal_stop, bytes_that_cannot_be_written_at_the_end_of_the_run_stop_it) {
         sys_exit(0);
       },
       ::testing::ExitedWithCode(EXIT_RUNTIME),
-      exactly(traceback_line + error_line(std::strerror(EFBIG))));
+      exactly(traceback_line + error_line(os_failure_text(os_failure::write_limit))));
 }
 
 TEST_F(fatal_stop, normal_end_has_every_row_on_disk_and_says_nothing) {
@@ -333,7 +334,7 @@ TEST_F(fatal_stop, bytes_lost_while_stopping_for_another_failure_exit_4) {
       },
       ::testing::ExitedWithCode(EXIT_REENTERED),
       exactly(unit_location(67, 10, snapshot) + traceback_line + error_line("End of file") +
-              error_line(std::strerror(EFBIG))));
+              error_line(os_failure_text(os_failure::write_limit))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "recio/statement.h"
 #include "recio/unit.h"
 #include "tests/support/files.h"
+#include "tests/support/os_text.h"
 #include "tests/support/record_statement.h"
 
 namespace corvex {
@@ -119,12 +120,13 @@ TEST_F(file_stream, reading_after_writing_sees_the_written_bytes) {
 // A write that fails is reported once; its bytes are dropped, so that closing
 // the stream afterwards neither repeats the failure nor loops.
 TEST_F(file_stream, failed_flush_is_reported_once) {
+  if (!support::full_device_available) GTEST_SKIP() << "no device here refuses every write";
   const os_handle handle = os_open("/dev/full", OS_ACCESS_WRITE, OS_OPEN_EXISTING);
   ASSERT_NE(handle, invalid_os_handle);
   struct stream* s = open_stream(handle, false);
   put(s, "row\r\n");
   EXPECT_FALSE(flush_stream(s));
-  EXPECT_EQ(os_last_error(), ENOSPC);
+  EXPECT_EQ(os_last_error(), support::os_failure_code(support::os_failure::no_space));
   EXPECT_TRUE(flush_stream(s));
   EXPECT_TRUE(sclose(s));
 }

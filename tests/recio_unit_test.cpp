@@ -17,6 +17,7 @@
 #include "recio/statement.h"
 #include "tests/support/files.h"
 #include "tests/support/formatted_statement.h"
+#include "tests/support/os_text.h"
 #include "tests/support/record_statement.h"
 
 namespace corvex {
@@ -25,6 +26,8 @@ namespace {
 using support::close_record_unit;
 using support::literal_regex;
 using support::open_record_unit;
+using support::os_failure;
+using support::os_failure_text;
 using support::path_exists;
 using support::read_field;
 using support::read_file;
@@ -111,7 +114,7 @@ TEST_F(result_file, read_only_file_is_read_normally_and_refuses_a_write) {
 TEST_F(result_file, directory_in_its_place_fails_at_open_naming_the_file) {
   ASSERT_TRUE(std::filesystem::create_directory(path));
   EXPECT_EXIT(open_record_unit(result_unit, path, "unknown", 22), ::testing::ExitedWithCode(2),
-              fatal_text(open_location(22, path), std::strerror(EISDIR)));
+              fatal_text(open_location(22, path), os_failure_text(os_failure::is_directory)));
 }
 
 TEST_F(result_file, missing_snapshot_file_stops_at_its_open) {
@@ -122,7 +125,7 @@ TEST_F(result_file, missing_snapshot_file_stops_at_its_open) {
         open_record_unit(10, "kpr_snp.opt", "old", 21);
       },
       ::testing::ExitedWithCode(2),
-      fatal_text(open_location(21, "kpr_snp.opt"), std::strerror(ENOENT)));
+      fatal_text(open_location(21, "kpr_snp.opt"), os_failure_text(os_failure::not_found)));
   EXPECT_FALSE(path_exists(dir.file("kpr_snp.opt")));
 }
 
@@ -130,7 +133,7 @@ TEST_F(result_file, name_longer_than_259_characters_is_not_found) {
   const std::string name = dir.path() + "/" + std::string(260 - dir.path().size(), 'n');
   ASSERT_EQ(name.size(), 261u);
   EXPECT_EXIT(open_record_unit(result_unit, name, "unknown", 22), ::testing::ExitedWithCode(2),
-              fatal_text(open_location(22, name), std::strerror(ENOENT)));
+              fatal_text(open_location(22, name), os_failure_text(os_failure::not_found)));
   EXPECT_FALSE(path_exists(name));
 }
 
@@ -233,16 +236,27 @@ TEST_F(result_file, default_write_unit_is_the_uncut_console_output) {
   EXPECT_EQ(find_unit(stdin_unit, 4)->endfile, NO_ENDFILE);
 }
 
+// Makes standard input a pipe that holds "7\n8" and stays open, so that a
+// READ wanting more than its line would wait (on POSIX systems, until an
+// alarm ends the process).
+void give_stdin_a_line_and_more() {
+  int ends[2];
+#ifdef _WIN32
+  if (_pipe(ends, 64, _O_BINARY) != 0 || dup2(ends[0], 0) < 0) sys_exit(9);
+#else
+  if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) sys_exit(9);
+  alarm(20);
+#endif
+  if (write(ends[1], "7\n8", 3) != 3) sys_exit(9);
+}
+
 // Standard input as a READ's default unit -1 is the console unit 5, read a line
 // at a time: a READ returns with the line typed so far and does not wait for
 // more input.
 TEST_F(result_file, default_read_unit_is_the_console_input_taken_a_line_at_a_time) {
   EXPECT_EXIT(
       {
-        int ends[2];
-        if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) sys_exit(9);
-        if (write(ends[1], "7\n8", 3) != 3) sys_exit(9);
-        alarm(20);  // a READ that waits for more than its line never returns
+        give_stdin_a_line_and_more();
         std::string text;
         const int outcome = read_field(-1, &text, 1);
         sys_exit(outcome == LIBRARY_OK && text == "7" ? 0 : 1);

@@ -25,9 +25,25 @@ constexpr std::size_t max_transfer = 0x40000000;
 // Stack kept free on the main thread for the exception handler after a stack overflow.
 constexpr ULONG exception_stack_reserve = 64 * 1024;
 
+// The standard streams are named by their STD_*_HANDLE numbers (-10, -11,
+// -12, which no handle of a file ever is), so that every call reaches the
+// process's standard stream as it is at that moment, the way descriptors 0 to
+// 2 do on POSIX systems, even after it has been redirected.
+os_handle std_stream_name(DWORD id) {
+  return static_cast<os_handle>(static_cast<LONG>(id));
+}
+
+bool names_std_stream(os_handle handle) {
+  return handle == std_stream_name(STD_INPUT_HANDLE) ||
+         handle == std_stream_name(STD_OUTPUT_HANDLE) ||
+         handle == std_stream_name(STD_ERROR_HANDLE);
+}
+
 HANDLE to_win(os_handle handle) {
+  if (names_std_stream(handle)) return GetStdHandle(static_cast<DWORD>(handle));
   return reinterpret_cast<HANDLE>(handle);
 }
+
 os_handle from_win(HANDLE handle) {
   return reinterpret_cast<os_handle>(handle);
 }
@@ -251,12 +267,11 @@ bool os_delete(const char* name) {
 }
 
 os_handle os_std_handle(os_std_stream which) {
-  return from_win(GetStdHandle(std_handle_id(which)));
+  return std_stream_name(std_handle_id(which));
 }
 
 bool os_is_std_handle(os_handle handle) {
-  return handle == os_std_handle(OS_STDIN) || handle == os_std_handle(OS_STDOUT) ||
-         handle == os_std_handle(OS_STDERR);
+  return names_std_stream(handle);
 }
 
 void os_set_not_found_error() {

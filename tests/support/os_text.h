@@ -1,0 +1,45 @@
+// The operating system's own message texts for the failures that tests
+// provoke, taken from the system itself, so that one expectation holds on
+// every platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvex::support {
+
+enum class os_failure {
+  not_found,     // a file that does not exist
+  is_directory,  // a folder where a file is to be opened
+  no_space,      // a device that takes no more bytes
+  write_limit,   // a write beyond the limit that limit_writes_beyond set
+  no_memory,     // a memory request that cannot be met
+};
+
+// The system's error number for the failure.
+int os_failure_code(os_failure failure);
+
+// The system's message for the failure, exactly as the system words it,
+// including a line break that the text carries at its end.
+std::string os_failure_text(os_failure failure);
+
+// Whether the platform has a device that refuses every write for want of
+// space (Windows has none).
+#ifdef _WIN32
+inline constexpr bool full_device_available = false;
+#else
+inline constexpr bool full_device_available = true;
+#endif
+
+// Makes `path` a file whose writes fail for want of space: a symbolic link to
+// that device. False when it cannot be made.
+bool link_to_full_device(const std::string& path);
+
+// Makes writes to the existing file `path` fail from offset `bytes` on, with
+// os_failure::write_limit: on POSIX systems a limit on the size of every file
+// this process writes (standard error included, so leave room for it), on
+// Windows a lock on those bytes held through a handle of its own. False when
+// the limit cannot be set.
+bool limit_writes_beyond(const std::string& path, std::uint64_t bytes);
+
+}  // namespace corvex::support
