@@ -2,14 +2,14 @@
 // statement, bad values in each kind of read, and result files that cannot be
 // written. Every stop keeps the rows of the blocks completed before it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/case_name.h"
 #include "tests/support/corvex_run.h"
+#include "tests/support/os_text.h"
 
 namespace corvex::support {
 namespace {
@@ -168,7 +168,7 @@ TEST(ResultFiles, MissingSnapshotFileTouchesNothing) {
   EXPECT_EQ(run.result.status, 2);
   EXPECT_EQ(run.result.out, "");
   EXPECT_EQ(run.result.err, fatal_stop("At line 21 of file corvex_series file: \"kpr_snp.opt\"",
-                                       "No such file or directory"));
+                                       os_failure_text(os_failure::not_found)));
   EXPECT_FALSE(run.water_exists);
   EXPECT_EQ(run.sediment, "old sediment table\r\n");
 }
@@ -178,16 +178,16 @@ struct result_file_case {
   bool sediment;  // which table is spoiled
   int kind;       // 0: read-only file, 1: directory, 2: link to /dev/full
   int statement;
-  const char* message;
+  const char* message;  // nullptr: the operating system's text for the kind
 };
 
 const result_file_case result_file_cases[] = {
     {"water_read_only", false, 0, 26, "Cannot write to file opened for READ"},
     {"sediment_read_only", true, 0, 27, "Cannot write to file opened for READ"},
-    {"water_directory", false, 1, 22, "Is a directory"},
-    {"sediment_directory", true, 1, 23, "Is a directory"},
-    {"water_device_full", false, 2, 26, "No space left on device"},
-    {"sediment_device_full", true, 2, 27, "No space left on device"},
+    {"water_directory", false, 1, 22, nullptr},
+    {"sediment_directory", true, 1, 23, nullptr},
+    {"water_device_full", false, 2, 26, nullptr},
+    {"sediment_device_full", true, 2, 27, nullptr},
 };
 
 std::string location(const result_file_case& r) {
@@ -205,18 +205,24 @@ TEST_P(ResultFile, StopsWithoutTouchingWhatItCannotWrite) {
   scratch_dir dir;
   const std::string spoiled = dir.file(r.sediment ? sediment_name : water_name);
   const std::string old_contents = "an older table\r\nwith two rows\r\n";
+  namespace fs = std::filesystem;
+  if (r.kind == 2 && !full_device_available) GTEST_SKIP() << "no device that refuses writes";
   if (r.kind == 0) {
     ASSERT_TRUE(write_file(spoiled, old_contents));
-    ASSERT_EQ(chmod(spoiled.c_str(), 0444), 0);
+    fs::permissions(spoiled,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   } else if (r.kind == 1) {
-    ASSERT_EQ(mkdir(spoiled.c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(spoiled));
   } else {
-    ASSERT_EQ(symlink("/dev/full", spoiled.c_str()), 0);
+    ASSERT_TRUE(link_to_full_device(spoiled));
   }
+  const std::string message = r.message != nullptr ? r.message
+                              : r.kind == 1        ? os_failure_text(os_failure::is_directory)
+                                                   : os_failure_text(os_failure::no_space);
   const corvex_run run = run_corvex(dir, snapgen::generate(one_record_groups(1)), "1\n1\n");
   EXPECT_EQ(run.result.status, 2);
   EXPECT_EQ(run.result.out, "");
-  EXPECT_EQ(run.result.err, fatal_stop(location(r), r.message));
+  EXPECT_EQ(run.result.err, fatal_stop(location(r), message));
   const std::string& other = r.sediment ? run.water : run.sediment;
   const bool other_written = r.sediment && r.statement == 27;
   EXPECT_EQ(other, other_written ? water_header() : "");
