@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Whole-process timings of corvex_series on a large generated snapshot file,
+# against `wc -l` and `cat FILE > /dev/null` on the same file, in the same run.
+#
+# The file is generated once by snapgen and cached outside the work tree,
+# keyed by the generator's options and its sources. Each round runs, in turn,
+# corvex_series (answers 1 and 1 piped in, tables and console output written
+# to files in a scratch directory), `wc -l FILE` and `cat FILE > /dev/null`:
+# A B C A B C ..., so that all three meet the same load of the machine. The
+# script prints the medians, the ratios of corvex_series to the other two,
+# its throughput and its peak resident memory.
+#
+# Usage: bench/whole_run.sh [--size 100M|1G|N[k|M|G]] [--runs N] [--build DIR]
+#                           [--style S] [--seed N]
+#   --size    size of the snapshot file (default 1G)
+#   --runs    rounds (default 5)
+#   --build   build directory holding corvex_series and snapgen (default: build)
+#   --style   snapgen value style (default realistic)
+#   --seed    snapgen seed (default 1)
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build="$source_dir/build"
+size=1G
+runs=5
+style=realistic
+seed=1
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    --style) style="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+  esac
+done
+
+program="$build/corvex_series"
+snapgen="$build/snapgen"
+for tool in "$program" "$snapgen"; do
+  [ -x "$tool" ] || { echo "missing $tool: build corvex_series and snapgen first" >&2; exit 2; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak memory" >&2; exit 2; }
+
+# The cached snapshot file, keyed by the options and the generator's sources.
+generator_key=$(cat "$source_dir"/tools/snapgen/*.cpp "$source_dir"/tools/snapgen/*.h |
+  sha1sum | cut -c1-12)
+cache_dir="${XDG_CACHE_HOME:-$HOME/.cache}/corvex_series"
+snapshot="$cache_dir/snapshot-$style-seed$seed-$size-$generator_key.opt"
+if [ ! -f "$snapshot" ]; then
+  mkdir -p "$cache_dir"
+  echo "generating $snapshot" >&2
+  "$snapgen" -o "$snapshot.part" --size "$size" --style "$style" --seed "$seed"
+  mv "$snapshot.part" "$snapshot"
+fi
+bytes=$(stat -c %s "$snapshot")
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+ln -s "$snapshot" "$scratch/kpr_snp.opt"
+cat "$snapshot" >/dev/null  # into the page cache before the first round
+
+now_us() {
+  local t=$EPOCHREALTIME
+  echo $((${t/./}))
+}
+
+# Runs one command, reads nothing from the terminal; appends its wall time in
+# microseconds to $1 and its peak resident memory in kilobytes to $1.mem.
+timed() {
+  local record="$1"
+  shift
+  local start end
+  start=$(now_us)
+  /usr/bin/time -f %M -o "$scratch/mem" "$@"
+  end=$(now_us)
+  echo $((end - start)) >>"$record"
+  cat "$scratch/mem" >>"$record.mem"
+}
+
+run_corvex() {
+  (cd "$scratch" && printf '1\n1\n' | timed "$scratch/corvex" "$program" >"$scratch/console" \
+    2>"$scratch/errors") || {
+    echo "corvex_series failed:" >&2
+    cat "$scratch/errors" >&2
+    exit 1
+  }
+}
+
+for ((round = 1; round <= runs; ++round)); do
+  run_corvex
+  timed "$scratch/wc" wc -l "$snapshot" >/dev/null
+  timed "$scratch/cat" cat "$snapshot" >/dev/null
+done
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+corvex_us=$(median "$scratch/corvex")
+wc_us=$(median "$scratch/wc")
+cat_us=$(median "$scratch/cat")
+peak_kb=$(sort -n "$scratch/corvex.mem" | tail -1)
+rows=$(($(wc -l <"$scratch/corvex_series.wqopt") - 1))
+days=$(($(wc -l <"$scratch/console") - 4))
+
+awk -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat_us" \
+  -v peak="$peak_kb" -v rows="$rows" -v days="$days" -v file="$snapshot" 'BEGIN {
+  printf "file          %s\n", file
+  printf "size          %d bytes, %d blocks (%d day lines)\n", bytes, rows, days
+  printf "rounds        %d, medians of whole-process wall times\n", runs
+  printf "corvex_series %9.3f s\n", c / 1e6
+  printf "wc -l         %9.3f s\n", w / 1e6
+  printf "cat > null    %9.3f s\n", k / 1e6
+  printf "ratio to wc   %9.2f\n", c / w
+  printf "ratio to cat  %9.2f\n", c / k
+  printf "throughput    %9.1f MB/s\n", bytes / 1e6 / (c / 1e6)
+  printf "peak memory   %9.2f MB (resident, largest over the rounds)\n", peak / 1024
+}'
