@@ -72,6 +72,12 @@ std::size_t st_sprintf(char* buffer, std::size_t size, const char* format, ...);
 
 [[noreturn]] void sys_exit(int status);
 
+#ifdef CORVEX_FUZZ_HOOKS
+// Fuzz builds only: clears the re-entry guard of the fatal stops, for a fuzz
+// target that goes on with its next input after a stop.
+void reset_stop_guard();
+#endif
+
 // Start-up, end-of-run check and shutdown, in this order around the extraction run.
 void runtime_start();
 void memory_done();

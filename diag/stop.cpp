@@ -82,6 +82,12 @@ void processor_exception(const char* name) {
   finish_stop(EXIT_EXCEPTION, lost);
 }
 
+#ifdef CORVEX_FUZZ_HOOKS
+void reset_stop_guard() {
+  stop_under_way = false;
+}
+#endif
+
 void sys_exit(int status) {
   os_exit(status);
 }

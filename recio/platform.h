@@ -91,4 +91,11 @@ void os_install_exception_handler(os_exception_handler handler);
 // Ends the process with `status`, without running further clean-up.
 [[noreturn]] void os_exit(int status);
 
+#ifdef CORVEX_FUZZ_HOOKS
+// Fuzz builds only: when set, os_exit calls it instead of ending the process,
+// so that a fuzz target can go on with its next input; it must not return.
+// Processor exceptions are then left to the sanitizers, which report them.
+extern void (*os_exit_hook)(int status);
+#endif
+
 }  // namespace corvex

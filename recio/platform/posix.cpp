@@ -275,6 +275,9 @@ void on_processor_exception(int signal_number, siginfo_t* info, void*) {
 
 void os_install_exception_handler(os_exception_handler handler) {
   exception_handler = handler;
+#ifdef CORVEX_FUZZ_HOOKS
+  return;  // the sanitizers report processor exceptions, with their trace
+#endif
   note_stack_limit();
   stack_t alternate{};
   alternate.ss_sp = alternate_stack;
@@ -292,7 +295,14 @@ void os_install_exception_handler(os_exception_handler handler) {
   }
 }
 
+#ifdef CORVEX_FUZZ_HOOKS
+void (*os_exit_hook)(int status) = nullptr;
+#endif
+
 void os_exit(int status) {
+#ifdef CORVEX_FUZZ_HOOKS
+  if (os_exit_hook != nullptr) os_exit_hook(status);
+#endif
   _exit(status);
 }
 
