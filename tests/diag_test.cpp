@@ -337,5 +337,23 @@ TEST_F(fatal_stop, bytes_lost_while_stopping_for_another_failure_exit_4) {
               error_line(os_failure_text(os_failure::write_limit))));
 }
 
+// Console output whose reader has gone is a failed write like any other: the
+// run stops with the system's text, and the result file keeps its rows.
+TEST_F(fatal_stop, console_output_to_a_closed_pipe_stops_and_keeps_the_rows) {
+  write_rows(2);
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) sys_exit(9);
+        close(ends[0]);
+        write_texts(-1, {" 1.5"}, 57);
+        sys_exit(0);
+      },
+      ::testing::ExitedWithCode(EXIT_RUNTIME),
+      exactly("At line 57 of file corvex_series (Unit 6)\n" + traceback_line +
+              error_line(std::strerror(EPIPE))));
+  EXPECT_EQ(read_file(path), rows_text(2));
+}
+
 }  // namespace
 }  // namespace corvex
