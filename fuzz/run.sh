@@ -30,9 +30,9 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 # console output and diagnostics are silenced (the fuzzer's reports are not).
 options() {
   case $1 in
-    run) echo "-max_len=65536 -close_fd_mask=3" ;;
+    run) echo "-max_len=65536 -close_fd_mask=3 -dict=$PWD/fuzz/list.dict" ;;
     format) echo "-max_len=4096 -close_fd_mask=3 -dict=$PWD/fuzz/format.dict" ;;
-    list_read) echo "-max_len=8192 -close_fd_mask=3" ;;
+    list_read) echo "-max_len=8192 -close_fd_mask=3 -dict=$PWD/fuzz/list.dict" ;;
     convert) echo "-max_len=4096" ;;
     digits) echo "-max_len=4" ;;
   esac
