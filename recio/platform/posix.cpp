@@ -277,7 +277,7 @@ void os_install_exception_handler(os_exception_handler handler) {
   // A write to a pipe whose reader has gone fails with its error instead of
   // ending the process, so that the failure is reported like any other and
   // the units are closed with their buffered rows.
-
+  signal(SIGPIPE, SIG_IGN);
   exception_handler = handler;
 #ifdef CORVEX_FUZZ_HOOKS
   return;  // the sanitizers report processor exceptions, with their trace
