@@ -199,7 +199,11 @@ std::uint32_t magnitude_bits(const decimal_text& d) {
 
 void convert_real(void* out, const char* text, int width) {
   if (width != 4) return;
-  const decimal_text d = scan_decimal(text);
+  convert_scanned(out, scan_decimal(text), width);
+}
+
+void convert_scanned(void* out, const decimal_text& d, int width) {
+  if (width != 4) return;
   std::uint32_t bits = magnitude_bits(d);
   if (d.negative) bits |= sign_bit;
   std::memcpy(out, &bits, sizeof bits);

@@ -14,4 +14,13 @@ namespace corvex {
 // an infinity, underflow a zero, both of the text's sign. Never fails.
 void convert_real(void* out, const char* text, int width);
 
+struct decimal_text;
+
+// The same conversion for a text already scanned by scan_decimal
+// (numconv/convert_scan.h), for callers that scan the text in place while
+// checking its syntax: the result is the one convert_real gives for the text.
+// The scanned mantissa must still be readable where `first_digit` points,
+// ended by a character that is neither a digit nor a period.
+void convert_scanned(void* out, const decimal_text& d, int width);
+
 }  // namespace corvex

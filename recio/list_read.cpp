@@ -15,6 +15,7 @@
 
 #include "diag/diag.h"
 #include "numconv/convert.h"
+#include "numconv/convert_scan.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
 
@@ -642,90 +643,56 @@ LIST_SCAN_INLINE scan_result real_after_sign(reader& r, int sign) {
 }
 
 // ---------------------------------------------------------------------------
-// REAL scanner, fast path: a number that lies wholly inside the record and is
-// followed there by a terminator, with nothing pushed back. It takes exactly
-// the numbers that the states above take, builds the same text and leaves the
-// terminator in the record. It declines, having consumed nothing, anything
-// else: an exceptional value, a repeat count, a bad character, a record end
-// inside the number, or a number longer than the room in saved_string.
+// REAL scanner, fast path: a number that lies wholly inside the record,
+// followed there by a terminator or by the record end, with nothing pushed
+// back. It is scanned and converted in place, without a copy into
+// saved_string. It takes exactly the numbers that the states above take, with
+// the same value, and leaves the terminator unread. It declines, having
+// consumed nothing, anything else: an exceptional value, a repeat count, a
+// null value, a bad character, a bad exponent.
+//
+// The record buffer holds a stop byte (NUL, which no number continues with)
+// right after the record, so the scan needs no bound of its own and never
+// reads what an older, longer record left behind.
 
-struct fast_number {
-  const unsigned char* q;      // next character of the record
-  const unsigned char* limit;  // end of the characters the fast path may take
-  char* out;                   // next byte of saved_string
-};
-
-// Copies a run of digits; false when there was none.
-LIST_SCAN_INLINE bool fast_digits(fast_number& f) {
-  const unsigned char* first = f.q;
-  while (f.q < f.limit && is_digit(*f.q)) *f.out++ = static_cast<char>(*f.q++);
-  return f.q != first;
-}
-
-// Digits with at most one period, after an optional sign.
-LIST_SCAN_INLINE void fast_mantissa(fast_number& f) {
-  if (f.q < f.limit && is_sign(*f.q)) *f.out++ = static_cast<char>(*f.q++);
-  fast_digits(f);
-  if (f.q < f.limit && *f.q == '.') {
-    *f.out++ = static_cast<char>(*f.q++);
-    fast_digits(f);
-  }
-}
-
-// An exponent, if one starts here: E, e, D or d and an optional sign, or a
-// sign alone, then at least one digit; written as e, a sign and the digits.
-LIST_SCAN_INLINE bool fast_exponent(fast_number& f) {
-  if (f.q == f.limit) return false;
-  if (is_exponent_letter(*f.q)) {
-    *f.out++ = 'e';
-    ++f.q;
-    *f.out++ = (f.q < f.limit && is_sign(*f.q)) ? static_cast<char>(*f.q++) : '+';
-    return fast_digits(f);
-  }
-  if (is_sign(*f.q)) {
-    *f.out++ = 'e';
-    *f.out++ = static_cast<char>(*f.q++);
-    return fast_digits(f);
-  }
+// Puts a stop byte right behind the record; false when the record fills the
+// buffer.
+LIST_SCAN_INLINE bool mark_record_end() {
+  unit* u = current_unit;
+  if (u->record_length >= u->record_capacity) return false;
+  u->record[u->record_length] = '\0';
   return true;
 }
 
-struct number_end {
-  const unsigned char* terminator;  // nullptr when declined
-  char* text_end;                   // the NUL after the text
-};
-
-// The number at `p`, its characters ending before `limit`: its text goes to
-// `text`, NUL-terminated.
-LIST_SCAN_INLINE number_end number_in_record(const unsigned char* p, const unsigned char* limit,
-                                             char* text) {
-  fast_number f{p, limit, text};
-  fast_mantissa(f);
-  if (f.q == p) return {nullptr, nullptr};  // no sign, digit or period to begin with
-  if (!fast_exponent(f) || f.q == f.limit || !is_terminator(*f.q)) return {nullptr, nullptr};
-  *f.out = '\0';
-  return {f.q, f.out};
+// A sign, a digit or a period: the characters a number of the REAL scanner
+// begins with.
+LIST_SCAN_INLINE bool starts_number(int c) {
+  return is_digit(c) || is_sign(c) || c == '.';
 }
 
-// The end of the characters a number at `p` may take with `room` bytes left in
-// saved_string: the text may grow by one byte over the characters taken (an e
-// or a plus sign put in), and the NUL follows it.
-LIST_SCAN_INLINE const unsigned char* number_limit(const unsigned char* p, const unsigned char* end,
-                                                   std::int32_t room) {
-  const std::int32_t usable = room - 2;
-  return end - p > usable ? p + usable : end;
+// The scanned number `d`, which began with a sign, a digit or a period and
+// whose record ends at `end`: true when the REAL scanner takes all of it.
+LIST_SCAN_INLINE bool number_taken(const decimal_text& d, const unsigned char* end) {
+  const auto* stop = reinterpret_cast<const unsigned char*>(d.end);
+  if (stop != end && !is_terminator(*stop)) return false;
+  // The scanner takes E, e, D and d with at least one exponent digit; the
+  // conversion also knows Q and exponents without digits.
+  return d.exponent_mark == 0 || (d.exponent_digits && (d.exponent_mark | 0x20) != 'q');
 }
 
+LIST_SCAN_INLINE decimal_text scan_in_record(const unsigned char* p) {
+  return scan_decimal(reinterpret_cast<const char*>(p));
+}
+
+// Scans and converts the number at r.p into list_state.value.
 LIST_SCAN_INLINE bool scan_real_in_record(reader& r) {
   if (r.pushed > 0 || r.p == r.end) return false;
-  if (r.length == 0) make_room(r);
-  const number_end n =
-      number_in_record(r.p, number_limit(r.p, r.end, r.length - r.used), r.text + r.used);
-  if (n.terminator == nullptr) return false;
-  r.p = n.terminator;
+  if (!starts_number(*r.p) || !mark_record_end()) return false;
+  const decimal_text d = scan_in_record(r.p);
+  if (!number_taken(d, r.end)) return false;
+  r.p = reinterpret_cast<const unsigned char*>(d.end);
   r.last_in_record = false;
-  r.used = static_cast<std::int32_t>(n.text_end - r.text);
-  convert_real(list_state.value, r.text, 4);
+  convert_scanned(list_state.value, d, 4);
   return true;
 }
 
@@ -853,13 +820,11 @@ LIST_SCAN_INLINE bool read_real_in_record(void* item) {
   if (span.p == nullptr) return false;
   const unsigned char* start = separator_in_record(span.p, span.end);
   if (start == nullptr) return false;
-  // saved_string is released while no value is in hand; the value takes it
-  // again at its first size and releases it once stored.
-  const number_end n =
-      number_in_record(start, number_limit(start, span.end, first_saved_length), saved_store);
-  if (n.terminator == nullptr) return false;
-  store_span({n.terminator, span.end});
-  convert_real(list_state.value, saved_store, 4);
+  if (!starts_number(*start) || !mark_record_end()) return false;
+  const decimal_text d = scan_in_record(start);
+  if (!number_taken(d, span.end)) return false;
+  store_span({reinterpret_cast<const unsigned char*>(d.end), span.end});
+  convert_scanned(list_state.value, d, 4);
   list_state.saved_type = TYPE_REAL;
   std::memcpy(item, list_state.value, 4);
   return true;

@@ -219,6 +219,21 @@ TEST_F(list_read_test, number_longer_than_saved_string_is_converted_whole) {
   }
 }
 
+// A number is scanned in the record buffer, which holds older bytes behind a
+// shorter record and none behind a record that fills it: the number ends with
+// its record either way.
+TEST_F(list_read_test, number_at_record_end_ignores_what_the_buffer_holds_behind_it) {
+  const std::string fills_buffer = "7" + std::string(1993, ' ') + "-2.5e1";  // 2000 bytes
+  open_records({"1 22222222 3", "4 5", "6", fills_buffer, "next"});
+  for (const std::vector<float>& expected :
+       {std::vector<float>{1, 22222222, 3}, {4, 5}, {6}, {7, -25}}) {
+    std::vector<float> items = untouched_reals(expected.size());
+    ASSERT_EQ(read_reals(&items), LIBRARY_OK);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], expected[i]);
+  }
+  EXPECT_EQ(next_token(), "next");
+}
+
 struct bad_value {
   const char* text;
   const char* message;  // for item 2
@@ -247,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_value{"1.5x", "Bad real number in item 2 of list input"},
                       bad_value{"e5", "Bad real number in item 2 of list input"},
                       bad_value{"1e5.0", "Bad real number in item 2 of list input"},
+                      // Exponent forms that decimal conversion knows but list input refuses.
+                      bad_value{"1Q5", "Bad real number in item 2 of list input"},
+                      bad_value{"2.5q-3", "Bad real number in item 2 of list input"},
+                      bad_value{"2.5-", "Bad real number in item 2 of list input"},
                       bad_value{"2*Inf", "Bad real number in item 2 of list input"},
                       bad_value{"Infinit", "Bad infinity in item 2 of list input"},
                       bad_value{"-Inx", "Bad infinity in item 2 of list input"},
