@@ -489,14 +489,115 @@ void compose_format_message(char* text, std::size_t size, const char* message, s
   *out = '\0';
 }
 
+// ---------------------------------------------------------------------------
+// Parsed trees kept across statements. The run's statements pass the same
+// constant format texts again and again; a tree parsed once serves every later
+// statement with the same text at the same address, in the same direction (a
+// zero width of E is taken only in a WRITE), after its walk state is reset.
+// The text is compared in full, so a caller's buffer that now holds another
+// format is parsed anew. A tree serves one statement at a time; a statement
+// that starts while another holds it parses its own tree in the pool.
+
+constexpr int format_cache_entries = 8;
+constexpr std::int32_t cached_text_max = 64;
+constexpr std::int32_t cached_nodes_max = 8;
+
+struct cached_format {
+  const char* address;         // the format text as the statement passed it
+  std::int32_t length;         // its length
+  std::int32_t is_write;       // the direction it was parsed for
+  char text[cached_text_max];  // a copy of the text, to compare against
+  format_lexer final_lexer;    // the lexer where the parse ended, for walk messages
+  std::int32_t node_count;     // nodes[0] is the root; 0: the entry is empty
+  bool in_use;                 // a statement holds the tree
+  fnode nodes[cached_nodes_max];
+};
+
+cached_format format_cache[format_cache_entries];
+int format_cache_next = 0;  // the entry the next tree replaces
+
+bool is_cached(const fnode* f) {
+  const auto address = reinterpret_cast<std::uintptr_t>(f);
+  return address >= reinterpret_cast<std::uintptr_t>(&format_cache[0]) &&
+         address < reinterpret_cast<std::uintptr_t>(&format_cache[format_cache_entries]);
+}
+
+cached_format* cache_entry_of(const fnode* root) {
+  for (cached_format& c : format_cache)
+    if (c.node_count > 0 && root == &c.nodes[0]) return &c;
+  return nullptr;
+}
+
+// The free entry that holds the current statement's format text, or nullptr.
+cached_format* find_cached_format() {
+  const char* const text = ioparm->format;
+  const std::int32_t length = ioparm->format_len;
+  for (cached_format& c : format_cache) {
+    if (c.node_count == 0 || c.address != text || c.length != length ||
+        c.is_write != ioparm->is_write || c.in_use) {
+      continue;
+    }
+    if (std::memcmp(c.text, text, static_cast<std::size_t>(length)) == 0) return &c;
+  }
+  return nullptr;
+}
+
+// A relocated copy of a node pointer: `from` lies in the block that starts at
+// `old_base`, the copy in the block that starts at `new_base`.
+fnode* relocate(fnode* from, const fnode* old_base, fnode* new_base) {
+  return from == nullptr ? nullptr : new_base + (from - old_base);
+}
+
+// Keeps the tree just parsed, when it is small and wholly in the pool (where
+// it occupies the nodes from its root to avail).
+void remember_format(fnode* root) {
+  const std::int32_t length = ioparm->format_len;
+  if (!in_pool(root) || length < 0 || length > cached_text_max) return;
+  const auto count = static_cast<std::int32_t>(f_array + avail - root);
+  if (count > cached_nodes_max) return;
+  cached_format* c = &format_cache[format_cache_next];
+  if (c->in_use) return;
+  format_cache_next = (format_cache_next + 1) % format_cache_entries;
+  c->address = ioparm->format;
+  c->length = length;
+  c->is_write = ioparm->is_write;
+  std::memcpy(c->text, ioparm->format, static_cast<std::size_t>(length));
+  c->final_lexer = lexer;
+  for (std::int32_t i = 0; i < count; ++i) {
+    c->nodes[i] = root[i];
+    c->nodes[i].next = relocate(root[i].next, root, c->nodes);
+    c->nodes[i].first_child = relocate(root[i].first_child, root, c->nodes);
+    c->nodes[i].current_child = nullptr;
+  }
+  c->node_count = count;
+}
+
+// Hands a kept tree to the statement with its walk state fresh, as a parse
+// leaves it; the lexer stands where that parse ended.
+void take_cached_format(cached_format* c) {
+  for (std::int32_t i = 0; i < c->node_count; ++i) {
+    c->nodes[i].counter = 0;
+    c->nodes[i].current_child = nullptr;
+  }
+  c->in_use = true;
+  lexer = c->final_lexer;
+  ioparm->format_root = &c->nodes[0];
+}
+
 }  // namespace
 
 void parse_format() {
-  lexer = format_lexer{ioparm->format, ioparm->format_len, TOKEN_NONE, 0, nullptr, nullptr};
-  if (lexer.format_string == nullptr) lexer.format_string_len = 0;
   ioparm->reversion_ok = 1;
   ioparm->reversion_flag = 0;
   ioparm->saved_node = nullptr;
+  if (ioparm->format != nullptr) {
+    if (cached_format* c = find_cached_format()) {
+      take_cached_format(c);
+      return;
+    }
+  }
+  lexer = format_lexer{ioparm->format, ioparm->format_len, TOKEN_NONE, 0, nullptr, nullptr};
+  if (lexer.format_string == nullptr) lexer.format_string_len = 0;
 
   fnode* const root = new_fnode();
   root->kind = FNODE_GROUP;
@@ -509,7 +610,11 @@ void parse_format() {
   } else {
     parse_list(root);
   }
-  if (lexer.error != nullptr) format_error(nullptr, lexer.error);
+  if (lexer.error != nullptr) {
+    format_error(nullptr, lexer.error);
+    return;
+  }
+  remember_format(root);
 }
 
 void free_fnodes() {
@@ -518,6 +623,10 @@ void free_fnodes() {
   ioparm->format_root = nullptr;
   ioparm->saved_node = nullptr;
   if (root == nullptr) return;
+  if (is_cached(root)) {
+    if (cached_format* c = cache_entry_of(root)) c->in_use = false;
+    return;
+  }
   release_list(root->first_child);
   // Pool nodes are handed out last-in first-out: the tree occupies the pool
   // from its root on.

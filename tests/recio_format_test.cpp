@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,66 @@ TEST(FormatPool, SpillsToHeapAndResets) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// Parsed trees are kept from statement to statement for the same text at the
+// same address; each statement still walks a fresh tree of its own text.
+
+// A statement that parses the format text at `text` itself, not a copy.
+struct format_at {
+  explicit format_at(const char* text) {
+    ioparm_block* p = get_ioparm();
+    filename = "corvex_series";
+    line = 1;
+    p->is_write = 1;
+    p->format = text;
+    p->format_len = static_cast<std::int32_t>(std::strlen(text));
+    parse_format();
+  }
+  ~format_at() {
+    free_fnodes();
+    library_end();
+  }
+  const fnode* root() const { return ioparm->format_root; }
+};
+
+TEST(FormatCache, TextChangedInPlaceIsParsedAnew) {
+  std::string format = "(A1,1X,A2)";
+  EXPECT_EQ(support::written_bytes(format, {text_item("a"), text_item("bc")}), "a bc\r\n");
+  format = "(A2,1X,A1)";  // same length, same buffer
+  EXPECT_EQ(support::written_bytes(format, {text_item("ab"), text_item("c")}), "ab c\r\n");
+}
+
+TEST(FormatCache, EveryStatementWalksFromTheStart) {
+  const std::string format = "(F8.1,2(A10,F10.4))";
+  const std::vector<statement_item> items = {real_item(1.5f), text_item("a"),  real_item(2.0f),
+                                             text_item("b"),  real_item(3.0f), text_item("c"),
+                                             real_item(4.0f)};
+  const std::string expected =
+      "     1.5         a    2.0000         b    3.0000\r\n"
+      "         c    4.0000\r\n";
+  // The first statement leaves its walk after a reversion; the later ones
+  // must not start there.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(support::written_bytes(format, items), expected);
+}
+
+TEST(FormatCache, WalkFailureShowsTheCaretOfItsOwnText) {
+  const std::string format = "()";
+  EXPECT_EQ(support::written_bytes(format, {}), "\r\n");
+  EXPECT_EQ(support::written_bytes("(A20,A20,A20)", {}), "\r\n");  // moves the lexer on
+  EXPECT_EXIT(support::written_bytes(format, {text_item("x")}), testing::ExitedWithCode(2),
+              support::runtime_error_line("Exhausted data descriptors in format\n()\n ^"));
+}
+
+TEST(FormatCache, NestedStatementsWalkTreesOfTheirOwn) {
+  static const char text[] = "(A1,2(X,A2))";
+  { const format_at first(text); }
+  const format_at outer(text);
+  const fnode* const outer_root = outer.root();
+  const format_at inner(text);
+  EXPECT_NE(inner.root(), outer_root);
+  EXPECT_EQ(describe_list(inner.root()->first_child), "A1 2(1X A2)");
+  EXPECT_EQ(describe_list(outer_root->first_child), "A1 2(1X A2)");
 }
 
 // Whole statements.
