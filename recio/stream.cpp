@@ -89,10 +89,11 @@ bool fill_until_line(struct stream* s) {
   return true;
 }
 
-// The piece from logical_position: up to and including the first LF, or every
-// valid byte when none is an LF. Advances logical_position past it.
-char* take_piece(struct stream* s, std::int32_t* n) {
-  std::int32_t length = line_in_buffer(s);
+// The piece from logical_position: the `line` bytes up to and including the
+// first LF, or every valid byte when `line` is 0 (no LF among them). Advances
+// logical_position past it.
+char* take_piece(struct stream* s, std::int32_t line, std::int32_t* n) {
+  std::int32_t length = line;
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (length == 0) length = static_cast<std::int32_t>(s->valid_bytes - start);
   s->logical_position += length;
@@ -113,11 +114,13 @@ char* salloc_rline(struct stream* s, std::int32_t* n) {
   if (!flush_stream(s)) return nullptr;
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (start < 0 || start > s->valid_bytes) rebase(s, s->logical_position, stream_buffer_size);
-  if (line_in_buffer(s) == 0) {
+  std::int32_t line = line_in_buffer(s);
+  if (line == 0) {
     rebase(s, s->logical_position, *n > stream_buffer_size ? *n : stream_buffer_size);
     if (!fill_until_line(s)) return nullptr;
+    line = line_in_buffer(s);
   }
-  return take_piece(s, n);
+  return take_piece(s, line, n);
 }
 
 char* salloc_w(struct stream* s, std::int32_t n) {
