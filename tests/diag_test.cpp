@@ -119,9 +119,9 @@ class fatal_stop : public ::testing::Test {
     for (int i = 0; i < rows; ++i) text += row + "\r\n";
     return text;
   }
-  // Makes writes to the result file beyond `bytes` fail. Where the limit
-  // holds for the file that captures standard error too, it must leave room
-  // for the diagnostic lines.
+  // Makes writes beyond `bytes` fail in this process. The limit holds for the
+  // file that captures standard error too, so it must leave room for the
+  // diagnostic lines.
   void limit_file_size(std::uint64_t bytes) {
     if (!support::limit_writes_beyond(path, bytes)) sys_exit(9);
   }
@@ -269,6 +269,7 @@ TEST_F(fatal_stop, write_to_a_full_device_stops_at_the_write) {
 }
 
 TEST_F(fatal_stop, full_buffer_that_cannot_be_written_stops_at_the_write) {
+  if (!support::write_limit_available) GTEST_SKIP() << "no limit on file sizes here";
   write_rows(0);
   EXPECT_EXIT(
       {
@@ -283,6 +284,7 @@ TEST_F(fatal_stop, full_buffer_that_cannot_be_written_stops_at_the_write) {
 
 // 300 rows of 20 bytes wait in the buffer, beyond the size limit.
 TEST_F(fatal_stop, bytes_that_cannot_be_written_at_close_stop_the_run) {
+  if (!support::write_limit_available) GTEST_SKIP() << "no limit on file sizes here";
   write_rows(300);
   EXPECT_EXIT(
       {
@@ -296,6 +298,7 @@ TEST_F(fatal_stop, bytes_that_cannot_be_written_at_close_stop_the_run) {
 }
 
 TEST_F(fatal_stop, bytes_that_cannot_be_written_at_the_end_of_the_run_stop_it) {
+  if (!support::write_limit_available) GTEST_SKIP() << "no limit on file sizes here";
   write_rows(300);
   EXPECT_EXIT(
       {
@@ -321,6 +324,7 @@ TEST_F(fatal_stop, normal_end_has_every_row_on_disk_and_says_nothing) {
 // A second failure while a stop closes the units: the first failure's message
 // is still written, then the lost bytes are reported, and the status is 4.
 TEST_F(fatal_stop, bytes_lost_while_stopping_for_another_failure_exit_4) {
+  if (!support::write_limit_available) GTEST_SKIP() << "no limit on file sizes here";
   const std::string snapshot = dir.file("kpr_snp.opt");
   ASSERT_TRUE(write_file(snapshot, "1.5\n"));
   open_record_unit(10, snapshot, "old", 21);
@@ -344,14 +348,14 @@ TEST_F(fatal_stop, console_output_to_a_closed_pipe_stops_and_keeps_the_rows) {
   EXPECT_EXIT(
       {
         int ends[2];
-        if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) sys_exit(9);
+        if (!support::make_pipe(ends) || dup2(ends[1], 1) < 0) sys_exit(9);
         close(ends[0]);
         write_texts(-1, {" 1.5"}, 57);
         sys_exit(0);
       },
       ::testing::ExitedWithCode(EXIT_RUNTIME),
       exactly("At line 57 of file corvex_series (Unit 6)\n" + traceback_line +
-              error_line(std::strerror(EPIPE))));
+              error_line(os_failure_text(os_failure::broken_pipe))));
   EXPECT_EQ(read_file(path), rows_text(2));
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,7 +94,9 @@ TEST_F(result_file, name_with_trailing_blanks_names_the_same_file) {
   ASSERT_EQ(write_texts(result_unit, {"row"}), LIBRARY_OK);
   close_record_unit(result_unit);
   EXPECT_EQ(read_file(path), "row\r\n");
-  EXPECT_FALSE(path_exists(path + " "));
+  // The one file in the directory (Windows itself ignores trailing blanks of a name).
+  const auto entries = std::filesystem::directory_iterator(dir.path());
+  EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 TEST_F(result_file, read_only_file_is_read_normally_and_refuses_a_write) {
@@ -112,7 +115,9 @@ TEST_F(result_file, read_only_file_is_read_normally_and_refuses_a_write) {
 }
 
 TEST_F(result_file, directory_in_its_place_fails_at_open_naming_the_file) {
-  ASSERT_TRUE(std::filesystem::create_directory(path));
+  // Made again when a death test reruns the test in a process of its own.
+  std::filesystem::create_directory(path);
+  ASSERT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EXIT(open_record_unit(result_unit, path, "unknown", 22), ::testing::ExitedWithCode(2),
               fatal_text(open_location(22, path), os_failure_text(os_failure::is_directory)));
 }

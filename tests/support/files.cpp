@@ -1,10 +1,15 @@
 #include "tests/support/files.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <string>
+#include <system_error>
 
 namespace corvex::support {
 
@@ -26,9 +31,49 @@ void make_writable(const std::filesystem::path& root) {
   }
 }
 
+// The environment variable that names the n-th directory of the running test.
+// A death test's process inherits the environment of its parent, which runs
+// the same test and so makes its directories under the same names.
+std::string publication_key() {
+  static const ::testing::TestInfo* test = nullptr;
+  static int count = 0;
+  const ::testing::TestInfo* now = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (now != test) {
+    test = now;
+    count = 0;
+  }
+  const std::string name =
+      now == nullptr ? std::string() : std::string(now->test_suite_name()) + "." + now->name();
+  return "CORVEX_SCRATCH_" + std::to_string(std::hash<std::string>{}(name)) + "_" +
+         std::to_string(count++);
+}
+
+void publish(const std::string& key, const std::string& value) {
+#ifdef _WIN32
+  _putenv((key + "=" + value).c_str());  // "KEY=" removes the variable
+#else
+  if (value.empty()) {
+    unsetenv(key.c_str());
+  } else {
+    setenv(key.c_str(), value.c_str(), 1);
+  }
+#endif
+}
+
+// The directory that the parent process published under `key`, if it still exists.
+std::string published(const std::string& key) {
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr || *value == '\0') return {};
+  std::error_code ec;
+  return std::filesystem::is_directory(value, ec) ? value : std::string();
+}
+
 }  // namespace
 
-scratch_dir::scratch_dir() {
+scratch_dir::scratch_dir() : key_(publication_key()) {
+  path_ = published(key_);
+  adopted_ = !path_.empty();
+  if (adopted_) return;
   // Random names, created atomically: parallel test processes never share one.
   std::random_device entropy;
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
@@ -37,10 +82,12 @@ scratch_dir::scratch_dir() {
     std::error_code ec;
     if (std::filesystem::create_directory(candidate, ec) && !ec) path_ = candidate;
   }
+  if (!path_.empty()) publish(key_, path_);
 }
 
 scratch_dir::~scratch_dir() {
-  if (path_.empty()) return;
+  if (path_.empty() || adopted_) return;
+  publish(key_, "");
   make_writable(path_);
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);

@@ -6,7 +6,9 @@
 namespace corvex::support {
 
 // A fresh, empty directory under the system's temporary folder, removed with
-// everything in it when the record goes out of scope.
+// everything in it when the record goes out of scope. A death test that runs
+// the test again in a new process (always so on Windows) gets the directory
+// its parent made, and leaves it to the parent.
 class scratch_dir {
  public:
   scratch_dir();
@@ -20,6 +22,8 @@ class scratch_dir {
 
  private:
   std::string path_;
+  std::string key_;       // the environment variable that publishes path_
+  bool adopted_ = false;  // made by the parent process of a death test
 };
 
 // The bytes of a file, exactly; empty when it cannot be read.

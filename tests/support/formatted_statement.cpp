@@ -108,6 +108,12 @@ void open_input(std::int32_t number, const std::string& path,
 std::string literal_regex(const std::string& text) {
   std::string pattern;
   for (const char c : text) {
+    // A death test on Windows reads the captured standard error as text, which
+    // drops the CR of a CR LF (an operating-system text ends with one there).
+    if (c == '\r') {
+      pattern += "\r?";
+      continue;
+    }
     if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) pattern += '\\';
     pattern += c;
   }

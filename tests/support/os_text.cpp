@@ -7,6 +7,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/resource.h>
@@ -31,7 +33,9 @@ int os_failure_code(os_failure failure) {
     case os_failure::no_space:
       return ERROR_DISK_FULL;
     case os_failure::write_limit:
-      return ERROR_LOCK_VIOLATION;
+      return ERROR_DISK_FULL;
+    case os_failure::broken_pipe:
+      return ERROR_NO_DATA;
     case os_failure::no_memory:
       break;
   }
@@ -60,14 +64,12 @@ bool link_to_full_device(const std::string&) {
   return false;
 }
 
-// The lock's handle stays open, and the lock held, until the process ends.
-bool limit_writes_beyond(const std::string& path, std::uint64_t bytes) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const DWORD low = static_cast<DWORD>(bytes);
-  const DWORD high = static_cast<DWORD>(bytes >> 32);
-  return LockFile(handle, low, high, MAXDWORD, MAXDWORD) != 0;
+bool make_pipe(int ends[2]) {
+  return _pipe(ends, 4096, _O_BINARY) == 0;
+}
+
+bool limit_writes_beyond(const std::string&, std::uint64_t) {
+  return false;
 }
 
 #else
@@ -82,6 +84,8 @@ int os_failure_code(os_failure failure) {
       return ENOSPC;
     case os_failure::write_limit:
       return EFBIG;
+    case os_failure::broken_pipe:
+      return EPIPE;
     case os_failure::no_memory:
       break;
   }
@@ -94,6 +98,10 @@ std::string os_failure_text(os_failure failure) {
 
 bool link_to_full_device(const std::string& path) {
   return symlink("/dev/full", path.c_str()) == 0;
+}
+
+bool make_pipe(int ends[2]) {
+  return pipe(ends) == 0;
 }
 
 // Writes beyond the limit fail with EFBIG instead of raising SIGXFSZ.

@@ -14,6 +14,7 @@ enum class os_failure {
   no_space,      // a device that takes no more bytes
   write_limit,   // a write beyond the limit that limit_writes_beyond set
   no_memory,     // a memory request that cannot be met
+  broken_pipe,   // a write to a pipe whose reader has gone
 };
 
 // The system's error number for the failure.
@@ -35,11 +36,22 @@ inline constexpr bool full_device_available = true;
 // that device. False when it cannot be made.
 bool link_to_full_device(const std::string& path);
 
-// Makes writes to the existing file `path` fail from offset `bytes` on, with
-// os_failure::write_limit: on POSIX systems a limit on the size of every file
-// this process writes (standard error included, so leave room for it), on
-// Windows a lock on those bytes held through a handle of its own. False when
-// the limit cannot be set.
+// Makes a pipe of C library descriptors: ends[0] reads, ends[1] writes. False
+// on failure.
+bool make_pipe(int ends[2]);
+
+// Whether a process can make its writes to a file fail beyond a size (Windows
+// has no such limit).
+#ifdef _WIN32
+inline constexpr bool write_limit_available = false;
+#else
+inline constexpr bool write_limit_available = true;
+#endif
+
+// Makes this process's writes to every file fail with os_failure::write_limit
+// from offset `bytes` on: a limit on the size of the files it writes, standard
+// error included, so leave room for the diagnostics. False when the limit
+// cannot be set.
 bool limit_writes_beyond(const std::string& path, std::uint64_t bytes);
 
 }  // namespace corvex::support
