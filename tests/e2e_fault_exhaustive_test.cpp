@@ -23,6 +23,7 @@ TEST(CutSnapshotExhaustive, EveryByte) {
 // One preamble record of 320 MB, a single token: memory stays within a few
 // times the record (the record, the token's text, a buffer being grown).
 TEST(LongRecordExhaustive, HundredsOfMegabytes) {
+  if (sanitized_build) GTEST_SKIP() << "the sanitizers' own memory hides the program's";
   constexpr std::size_t record = 320u << 20;
   snapgen::options opts;
   opts.blocks = 1;

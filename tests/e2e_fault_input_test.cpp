@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Places, UnclosedQuote, ::testing::ValuesIn(quote_cases)
 #ifndef _WIN32
 // A snapshot file of many blocks is streamed: memory does not follow its size.
 TEST(Memory, FlatInTheSizeOfTheFile) {
+  if (sanitized_build) GTEST_SKIP() << "the sanitizers' own memory hides the program's";
   options opts = one_record_groups(0);
   opts.target_bytes = 48u << 20;
   opts.crlf = false;
@@ -187,6 +188,7 @@ TEST(Memory, FlatInTheSizeOfTheFile) {
 // text are held once each, so memory stays within a few times the record.
 // e2e_fault_exhaustive_test does the same with hundreds of megabytes.
 TEST(Memory, BoundedByTheLongestRecord) {
+  if (sanitized_build) GTEST_SKIP() << "the sanitizers' own memory hides the program's";
   constexpr std::size_t record = 16u << 20;
   const generated_case c = generated(one_record_groups(1), 1, 1);
   scratch_dir dir;

@@ -8,6 +8,14 @@
 
 namespace corvex::support {
 
+// Builds with the address sanitizer keep freed memory and shadow memory of
+// their own, so the program's figures are measured without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized_build = true;
+#else
+inline constexpr bool sanitized_build = false;
+#endif
+
 struct measured_run {
   run_result result;
   long long peak_rss = -1;  // bytes; -1 when it could not be measured
