@@ -1,10 +1,9 @@
 #include "numconv/convert.h"
 
-#include <array>
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
+#include "numconv/convert_double.h"
 #include "numconv/convert_exact.h"
 #include "numconv/convert_scan.h"
 #include "numconv/pow10_table.h"
@@ -130,43 +129,6 @@ rounding round_high_word(std::uint64_t w, bool sticky, const pow10_entry& t, int
   if (fraction + error <= half)
     return {true, pack_magnitude(static_cast<std::uint32_t>(m), qe), 0, 0};
   return {false, 0, 0, 0};
-}
-
-// The double step below relies on each operation rounding once, straight to
-// double (no wider intermediate format).
-constexpr bool double_rounds_once = FLT_EVAL_METHOD == 0;
-
-// Powers of ten that a double holds exactly: 10^22 = 2^22 * 5^22, 5^22 < 2^53.
-constexpr int exact_double_pow10_max = 22;
-
-constexpr std::array<double, exact_double_pow10_max + 1> exact_double_pow10() {
-  std::array<double, exact_double_pow10_max + 1> powers{};
-  double power = 1;
-  for (double& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}
-
-// w * 10^q or w / 10^-q in double arithmetic, when w < 2^53 and |q| <= 22:
-// both operands are exact, so the double result is the exact value rounded
-// once. Rounding it again to binary32 gives the exact value's nearest binary32
-// unless the double landed exactly on a binary32 midpoint (no other midpoint,
-// being a double itself, can lie between the exact value and its nearest
-// double); that case, and only that one, is left undecided. Results lie
-// between 10^-22 and 2^53 * 10^22, inside the normal range.
-bool round_in_double(std::uint64_t w, int q, std::uint32_t& bits) {
-  static constexpr std::array<double, exact_double_pow10_max + 1> powers = exact_double_pow10();
-  const double value =
-      q < 0 ? static_cast<double>(w) / powers[-q] : static_cast<double>(w) * powers[q];
-  std::uint64_t pattern;
-  std::memcpy(&pattern, &value, sizeof pattern);
-  constexpr std::uint64_t below_binary32 = (std::uint64_t{1} << 29) - 1;
-  if ((pattern & below_binary32) == (std::uint64_t{1} << 28)) return false;
-  const auto single = static_cast<float>(value);
-  std::memcpy(&bits, &single, sizeof bits);
-  return true;
 }
 
 // The bit pattern of the magnitude of a scanned text.

@@ -15,6 +15,7 @@
 
 #include "diag/diag.h"
 #include "numconv/convert.h"
+#include "numconv/convert_double.h"
 #include "numconv/convert_scan.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
@@ -680,19 +681,95 @@ LIST_SCAN_INLINE bool number_taken(const decimal_text& d, const unsigned char* e
   return d.exponent_mark == 0 || (d.exponent_digits && (d.exponent_mark | 0x20) != 'q');
 }
 
-LIST_SCAN_INLINE decimal_text scan_in_record(const unsigned char* p) {
-  return scan_decimal(reinterpret_cast<const char*>(p));
+// A short number: an optional sign, 1 to 19 digits with at most one period,
+// and optionally E, e, D or d, an optional sign and 1 to 4 digits, ended by a
+// terminator or the record end. Its value is digits * 10^exponent, exactly.
+struct short_number {
+  std::uint64_t digits;
+  int exponent;
+  bool negative;
+  const unsigned char* end;  // the character after it; nullptr: not a short number
+};
+
+// Digits while they last, accumulated into `w` (modulo 2^64: a run too long
+// to be a short number is refused by its length).
+LIST_SCAN_INLINE const unsigned char* accumulate(const unsigned char* p, std::uint64_t& w) {
+  for (unsigned d; (d = static_cast<unsigned>(*p) - '0') <= 9u; ++p) w = w * 10 + d;
+  return p;
+}
+
+// The exponent part at `p`, if any: its value into `e`; nullptr when it has
+// no digit or more than four.
+LIST_SCAN_INLINE const unsigned char* short_exponent(const unsigned char* p, int& e) {
+  if (!is_exponent_letter(*p)) return p;
+  ++p;
+  bool negative = false;
+  if (is_sign(*p)) negative = *p++ == '-';
+  std::uint64_t v = 0;
+  const unsigned char* const first = p;
+  p = accumulate(p, v);
+  if (p == first || p - first > 4) return nullptr;
+  e = negative ? -static_cast<int>(v) : static_cast<int>(v);
+  return p;
+}
+
+// The short number at `p` in a record ending at `end`, with the stop byte
+// behind the record; anything else gives an end of nullptr.
+LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const unsigned char* end) {
+  short_number n{0, 0, false, nullptr};
+  if (is_sign(*p)) n.negative = *p++ == '-';
+  const unsigned char* const first = p;
+  std::uint64_t w = 0;
+  p = accumulate(p, w);
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t fraction = 0;
+  if (*p == '.') {
+    const unsigned char* const fraction_first = ++p;
+    p = accumulate(p, w);
+    fraction = p - fraction_first;
+    digits += fraction;
+  }
+  if (digits == 0 || digits > leading_digits_max) return n;
+  int e = 0;
+  p = short_exponent(p, e);
+  if (p == nullptr || (p != end && !is_terminator(*p))) return n;
+  n.digits = w;
+  n.exponent = e - static_cast<int>(fraction);
+  n.end = p;
+  return n;
+}
+
+// Any other number that the REAL scanner takes whole: scanned and converted
+// the general way. The character after it, or nullptr when declined.
+[[gnu::noinline]] const unsigned char* convert_long_number(const unsigned char* p,
+                                                           const unsigned char* end) {
+  const decimal_text d = scan_decimal(reinterpret_cast<const char*>(p));
+  if (!number_taken(d, end)) return nullptr;
+  convert_scanned(list_state.value, d, 4);
+  return reinterpret_cast<const unsigned char*>(d.end);
+}
+
+// Scans and converts the number at `p`, in the record that ends at `end`,
+// into list_state.value. The character after it, or nullptr when declined.
+LIST_SCAN_INLINE const unsigned char* convert_in_record(const unsigned char* p,
+                                                        const unsigned char* end) {
+  if (!starts_number(*p) || !mark_record_end()) return nullptr;
+  const short_number n = scan_short_number(p, end);
+  std::uint32_t bits;
+  if (n.end != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
+    std::memcpy(list_state.value, &bits, sizeof bits);
+    return n.end;
+  }
+  return convert_long_number(p, end);
 }
 
 // Scans and converts the number at r.p into list_state.value.
 LIST_SCAN_INLINE bool scan_real_in_record(reader& r) {
   if (r.pushed > 0 || r.p == r.end) return false;
-  if (!starts_number(*r.p) || !mark_record_end()) return false;
-  const decimal_text d = scan_in_record(r.p);
-  if (!number_taken(d, r.end)) return false;
-  r.p = reinterpret_cast<const unsigned char*>(d.end);
+  const unsigned char* const after = convert_in_record(r.p, r.end);
+  if (after == nullptr) return false;
+  r.p = after;
   r.last_in_record = false;
-  convert_scanned(list_state.value, d, 4);
   return true;
 }
 
@@ -820,11 +897,9 @@ LIST_SCAN_INLINE bool read_real_in_record(void* item) {
   if (span.p == nullptr) return false;
   const unsigned char* start = separator_in_record(span.p, span.end);
   if (start == nullptr) return false;
-  if (!starts_number(*start) || !mark_record_end()) return false;
-  const decimal_text d = scan_in_record(start);
-  if (!number_taken(d, span.end)) return false;
-  store_span({reinterpret_cast<const unsigned char*>(d.end), span.end});
-  convert_scanned(list_state.value, d, 4);
+  const unsigned char* const after = convert_in_record(start, span.end);
+  if (after == nullptr) return false;
+  store_span({after, span.end});
   list_state.saved_type = TYPE_REAL;
   std::memcpy(item, list_state.value, 4);
   return true;

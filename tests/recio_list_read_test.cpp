@@ -185,7 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Either side of the midpoint between the largest finite value and 2^128.
                       real_form{"3.40282356e38", 0x7F7FFFFFu},
                       real_form{"3.40282357e38", 0x7F800000u}, real_form{"1e39", 0x7F800000u},
-                      real_form{"-1e-50", bits(-0.0f)}, real_form{"1.4e-45", 0x00000001u}));
+                      real_form{"-1e-50", bits(-0.0f)}, real_form{"1.4e-45", 0x00000001u},
+                      // Exact binary32 midpoints round to even; 19 and 20 digits; a
+                      // five-digit exponent.
+                      real_form{"16777217", 0x4B800000u}, real_form{"16777219", 0x4B800002u},
+                      real_form{"0.1", bits(0.1f)},
+                      real_form{"1234567890123456789", bits(1234567890123456789.0f)},
+                      real_form{"12345678901234567890", bits(12345678901234567890.0f)},
+                      real_form{"1.5e00001", bits(15.0f)},
+                      // Digits and exponents beyond 64 bits (2^64 + 5, 2^32 + 1).
+                      real_form{"18446744073709551621", bits(18446744073709551621.0f)},
+                      real_form{"1e4294967297", 0x7F800000u}, real_form{"1e-4294967297", 0u}));
 
 // A number need not hold a digit: it is then zero of its sign.
 INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
