@@ -28,9 +28,9 @@ std::int64_t grown_capacity(const unit* u, std::int64_t wanted) {
   return capacity < wanted ? wanted : capacity;
 }
 
-// Makes the record buffer hold at least n bytes, growing it from 2000 bytes by
+// Grows the record buffer to hold at least n bytes, from 2000 bytes by
 // doubling up to recl. False after raising the record length condition.
-bool size_record(unit* u, std::int64_t n) {
+[[gnu::noinline]] bool grow_record(unit* u, std::int64_t n) {
   if (n < 1) n = 1;
   if (n > u->recl) {
     u->continue_record = 0;
@@ -48,6 +48,13 @@ bool size_record(unit* u, std::int64_t n) {
   u->record = grown;
   u->record_capacity = static_cast<std::int32_t>(capacity);
   return true;
+}
+
+// Makes the record buffer hold at least n bytes; once the buffer has grown to
+// the records in use, without a call.
+inline bool size_record(unit* u, std::int64_t n) {
+  if (u->record != nullptr && n <= u->record_capacity && n <= u->recl) return true;
+  return grow_record(u, n);
 }
 
 // Appends a line piece to the record; false after a raised condition.

@@ -111,7 +111,7 @@ bool buffer_takes(const struct stream* s, std::int32_t n) {
 }  // namespace
 
 char* salloc_rline(struct stream* s, std::int32_t* n) {
-  if (!flush_stream(s)) return nullptr;
+  if (s->dirty_bytes != 0 && !flush_stream(s)) return nullptr;
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (start < 0 || start > s->valid_bytes) rebase(s, s->logical_position, stream_buffer_size);
   std::int32_t line = line_in_buffer(s);
