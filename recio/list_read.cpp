@@ -137,10 +137,11 @@ struct record_span {
 };
 
 // The bytes that next_list_char() would deliver one by one from the current
-// record; empty when its next result is not a byte of the record.
+// record, from its position on: empty at the record end, and without a place
+// (both null) once the record end mark has been delivered or the file ended.
 LIST_SCAN_INLINE record_span load_span() {
   const unit* u = current_unit;
-  if (u == nullptr || u->endfile != NO_ENDFILE || u->record_pos >= u->record_length) {
+  if (u == nullptr || u->endfile != NO_ENDFILE || u->record_pos > u->record_length) {
     return {nullptr, nullptr};
   }
   const auto* record = reinterpret_cast<const unsigned char*>(u->record);
@@ -197,7 +198,9 @@ LIST_SCAN_INLINE int next_char(reader& r) {
   const int c = next_char_slow(span);
   r.p = span.p;
   r.end = span.end;
-  r.last_in_record = false;
+  // A byte of a record just read stands right before the new span, where a
+  // push-back can step back to it.
+  r.last_in_record = c != end_of_file && c != end_of_record && r.p != nullptr;
   return c;
 }
 
