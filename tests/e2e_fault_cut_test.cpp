@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "tests/support/peak_memory.h"
 #include "tests/support/snapshot_cuts.h"
 
 namespace corvex::support {
@@ -46,10 +47,15 @@ std::set<std::size_t> sampled_cuts(const cut_snapshot& s) {
   return cuts;
 }
 
+// A sanitized program starts slowly; there every eighth cut of the sample runs.
+constexpr std::size_t sample_step = sanitized_build ? 8 : 1;
+
 TEST(CutSnapshot, EveryRunKeepsTheCompletedBlocks) {
   const cut_snapshot s = make_cut_snapshot(2, 36, 20);
   int failures = 0;
+  std::size_t index = 0;
   for (std::size_t cut : sampled_cuts(s)) {
+    if (index++ % sample_step != 0) continue;
     const std::string diff = check_cut(s, cut);
     EXPECT_EQ(diff, "") << "cut at byte " << cut;
     if (!diff.empty() && ++failures == 10) break;
