@@ -15,6 +15,7 @@
 #include "diag/diag.h"
 #include "recio/statement.h"
 #include "tests/support/files.h"
+#include "tests/support/os_text.h"
 
 namespace corvex {
 namespace {
@@ -216,7 +217,8 @@ TEST(list_write, default_unit_writes_to_standard_output) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(list_write(-1, {text("what variable?")}), 0);
   EXPECT_EQ(list_write(-1, {real(1.5f)}), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), " what variable?\r\n 1.5\r\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            support::as_captured(" what variable?\r\n 1.5\r\n"));
 }
 
 }  // namespace

@@ -113,4 +113,17 @@ bool limit_writes_beyond(const std::string&, std::uint64_t bytes) {
 
 #endif
 
+std::string as_captured(const std::string& text) {
+#ifdef _WIN32
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    shown += text[i];
+  }
+  return shown;
+#else
+  return text;
+#endif
+}
+
 }  // namespace corvex::support

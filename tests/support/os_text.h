@@ -54,4 +54,8 @@ inline constexpr bool write_limit_available = true;
 // cannot be set.
 bool limit_writes_beyond(const std::string& path, std::uint64_t bytes);
 
+// What GoogleTest's capture of a standard stream shows for the bytes `text`:
+// on Windows it reads the capture as text, which drops the CR of each CR LF.
+std::string as_captured(const std::string& text);
+
 }  // namespace corvex::support

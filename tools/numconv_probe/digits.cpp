@@ -10,11 +10,42 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recio/platform.h"
 #include "tools/numconv_probe/probe.h"
 
 namespace {
 
 constexpr int max_digits = 1000;  // bounds the text of format_f: 40 + D digits
+
+// Results collect here and go to standard output through the platform
+// module's standard handle, so that lines end with LF alone on every platform.
+struct output_buffer {
+  char bytes[1 << 16];
+  std::size_t used = 0;
+};
+
+output_buffer out;
+
+// Writes the queued bytes; false on failure.
+bool flush_out() {
+  const corvex::os_handle handle = corvex::os_std_handle(corvex::OS_STDOUT);
+  for (std::size_t done = 0; done < out.used;) {
+    const std::int64_t n = corvex::os_write(handle, out.bytes + done, out.used - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  out.used = 0;
+  return true;
+}
+
+// Queues one line: `text` and its LF (texts are far shorter than the buffer).
+void put_line(const char* text) {
+  const std::size_t n = std::strlen(text);
+  if (out.used + n + 1 > sizeof out.bytes) flush_out();
+  std::memcpy(out.bytes + out.used, text, n);
+  out.used += n;
+  out.bytes[out.used++] = '\n';
+}
 
 enum probe_kind { PROBE_FIXED, PROBE_EXP, PROBE_FREE };
 
@@ -44,16 +75,14 @@ const char* non_finite_text(std::uint32_t bits) {
 void write_result(probe_kind kind, int d, std::uint32_t bits) {
   static char digits[max_digits + 64];
   if (const char* text = non_finite_text(bits)) {
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
+    put_line(text);
     return;
   }
   float value;
   std::memcpy(&value, &bits, sizeof value);
   if (kind == PROBE_FIXED) {
     corvex::format_f(digits, &value, 4, d, 0);
-    std::fputs(digits, stdout);
-    std::fputc('\n', stdout);
+    put_line(digits);
     return;
   }
   int exponent = 0;
@@ -62,25 +91,25 @@ void write_result(probe_kind kind, int d, std::uint32_t bits) {
   } else {
     exponent = corvex::format_free(digits, &value, 4);
   }
-  std::printf("%s %d\n", digits, exponent);
+  static char line[max_digits + 80];
+  std::snprintf(line, sizeof line, "%s %d", digits, exponent);
+  put_line(line);
 }
 
 int run(probe_kind kind, int d) {
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   char line[256];
   long number = 0;
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     ++number;
     std::uint32_t bits = 0;
     if (!parse_pattern(line, bits)) {
-      std::fflush(stdout);
+      flush_out();
       std::fprintf(stderr, "numconv: line %ld: not 8 hexadecimal digits\n", number);
       return 2;
     }
     write_result(kind, d, bits);
   }
-  return std::ferror(stdin) != 0 || std::fflush(stdout) != 0 ? 1 : 0;
+  return std::ferror(stdin) != 0 || !flush_out() ? 1 : 0;
 }
 
 int usage(const char* mode, const char* range) {
