@@ -43,12 +43,14 @@ constexpr std::uint32_t default_nan_payload = 0x0EA46B;
 // ---------------------------------------------------------------------------
 // Character classes over -1 (end of file) and the byte values 0..255.
 
-enum : std::uint8_t { CLASS_BLANK = 1, CLASS_TERMINATOR = 2 };
+enum : std::uint8_t { CLASS_BLANK = 1, CLASS_TERMINATOR = 2, CLASS_NUMBER_START = 4 };
 
 constexpr std::array<std::uint8_t, 257> make_classes() {
   std::array<std::uint8_t, 257> classes{};
   for (int c : {' ', '\t', '\r'}) classes[c + 1] = CLASS_BLANK | CLASS_TERMINATOR;
   for (int c : {end_of_file, end_of_record, int{','}, int{'/'}}) classes[c + 1] = CLASS_TERMINATOR;
+  for (int c = '0'; c <= '9'; ++c) classes[c + 1] = CLASS_NUMBER_START;
+  for (int c : {'+', '-', '.'}) classes[c + 1] = CLASS_NUMBER_START;
   return classes;
 }
 
@@ -671,7 +673,7 @@ LIST_SCAN_INLINE bool mark_record_end() {
 // A sign, a digit or a period: the characters a number of the REAL scanner
 // begins with.
 LIST_SCAN_INLINE bool starts_number(int c) {
-  return is_digit(c) || is_sign(c) || c == '.';
+  return (char_classes[c + 1] & CLASS_NUMBER_START) != 0;
 }
 
 // The scanned number `d`, which began with a sign, a digit or a period and
@@ -874,17 +876,16 @@ LIST_SCAN_INLINE bool is_list_type(int type) {
   return type == TYPE_INTEGER || type == TYPE_REAL || type == TYPE_CHARACTER;
 }
 
-// The separator before a value, when it lies inside the record: blanks, or
-// one comma with blanks around it. The start of the value, or nullptr when the
-// record ends first or a slash comes.
-LIST_SCAN_INLINE const unsigned char* separator_in_record(const unsigned char* p,
-                                                          const unsigned char* end) {
-  while (p < end && is_blank(*p)) ++p;
-  if (p < end && *p == ',') {
+// The separator before a value, inside a record that the stop byte ends:
+// blanks, or one comma with blanks around it. Where it ends: at the value, at
+// the record end, or at a slash or comma that the item entry must see.
+LIST_SCAN_INLINE const unsigned char* separator_in_record(const unsigned char* p) {
+  while (is_blank(*p)) ++p;
+  if (*p == ',') {
     ++p;
-    while (p < end && is_blank(*p)) ++p;
+    while (is_blank(*p)) ++p;
   }
-  return (p == end || *p == '/') ? nullptr : p;
+  return p;
 }
 
 // The common item of a value read: a REAL item after an earlier value, with
@@ -892,17 +893,29 @@ LIST_SCAN_INLINE const unsigned char* separator_in_record(const unsigned char* p
 // lie inside the current record. It is read exactly as the item entry would
 // read it; anything else is declined with nothing changed.
 LIST_SCAN_INLINE bool read_real_in_record(void* item) {
-  if (ioparm->first_item || list_state.repeat_count > 0 || list_state.input_complete ||
-      pushback_count > 0) {
+  if ((ioparm->first_item | list_state.input_complete | pushback_count) != 0 ||
+      list_state.repeat_count > 0) {
     return false;
   }
-  const record_span span = load_span();
-  if (span.p == nullptr) return false;
-  const unsigned char* start = separator_in_record(span.p, span.end);
-  if (start == nullptr) return false;
-  const unsigned char* const after = convert_in_record(start, span.end);
-  if (after == nullptr) return false;
-  store_span({after, span.end});
+  unit* const u = current_unit;
+  if (u == nullptr || u->endfile != NO_ENDFILE) return false;
+  const std::int32_t position = u->record_pos;
+  const std::int32_t length = u->record_length;
+  if (position >= length || !mark_record_end()) return false;
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  const unsigned char* const end = record + length;
+  const unsigned char* const start = separator_in_record(record + position);
+  if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
+  const short_number n = scan_short_number(start, end);
+  std::uint32_t bits;
+  const unsigned char* after = n.end;
+  if (after != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
+    std::memcpy(list_state.value, &bits, sizeof bits);
+  } else {
+    after = convert_long_number(start, end);
+    if (after == nullptr) return false;
+  }
+  u->record_pos = static_cast<std::int32_t>(after - record);
   list_state.saved_type = TYPE_REAL;
   std::memcpy(item, list_state.value, 4);
   return true;
