@@ -112,16 +112,22 @@ void data_transfer_init(bool is_write) {
   }
 }
 
+// An item of a READ on a sequential unit past its end of file.
+[[gnu::noinline]] void past_end_of_file(unit* u) {
+  if (u->endfile == AT_ENDFILE) {
+    u->endfile = AFTER_ENDFILE;
+    generate_error(ERROR_END, nullptr);
+  } else {
+    generate_error(ERROR_ENDFILE, nullptr);
+  }
+}
+
 // The end-of-file check made before each item of a READ.
 void start_transfer() {
   if (ioparm->is_write || statement_failed() || current_unit == nullptr) return;
-  if (current_unit->flags.access != ACCESS_SEQUENTIAL) return;
-  if (current_unit->endfile == AT_ENDFILE) {
-    current_unit->endfile = AFTER_ENDFILE;
-    generate_error(ERROR_END, nullptr);
-  } else if (current_unit->endfile == AFTER_ENDFILE) {
-    generate_error(ERROR_ENDFILE, nullptr);
-  }
+  unit* const u = current_unit;
+  if (u->endfile != NO_ENDFILE && u->flags.access == ACCESS_SEQUENTIAL) [[unlikely]]
+    past_end_of_file(u);
 }
 
 void transfer_item(int type, void* item, int size) {
