@@ -29,25 +29,55 @@ constexpr std::array<double, exact_double_pow10_max + 1> exact_double_pow10() {
 
 inline constexpr std::array<double, exact_double_pow10_max + 1> powers = exact_double_pow10();
 
-}  // namespace double_detail
+constexpr std::array<double, exact_double_pow10_max + 1> inverse_pow10() {
+  std::array<double, exact_double_pow10_max + 1> inverses{};
+  for (int k = 0; k <= exact_double_pow10_max; ++k) inverses[k] = 1 / powers[k];
+  return inverses;
+}
 
-// w * 10^q or w / 10^-q in double arithmetic, when 1 <= w < 2^53 and
-// |q| <= 22: both operands are exact, so the double result is the exact value
-// rounded once. Rounding it again to binary32 gives the exact value's nearest
-// binary32 unless the double landed exactly on a binary32 midpoint (no other
-// midpoint, being a double itself, can lie between the exact value and its
-// nearest double); that case, and only that one, is left undecided (false).
-// Results lie between 10^-22 and 2^53 * 10^22, inside the normal range.
-inline bool round_in_double(std::uint64_t w, int q, std::uint32_t& bits) {
-  const double value = q < 0 ? static_cast<double>(w) / double_detail::powers[-q]
-                             : static_cast<double>(w) * double_detail::powers[q];
+// 10^-k correctly rounded to double (the quotient of two exact operands).
+inline constexpr std::array<double, exact_double_pow10_max + 1> inverse_powers = inverse_pow10();
+
+// The bits of a double below those that a binary32 keeps (29 of its 52), and
+// their pattern at a binary32 midpoint.
+inline constexpr std::uint64_t below_binary32 = (std::uint64_t{1} << 29) - 1;
+inline constexpr std::uint64_t binary32_midpoint = std::uint64_t{1} << 28;
+
+// Rounds the double to binary32 when the exact value, which lies within
+// `error` units of the double's last place from it, rounds the same way: when
+// the double is more than `error` units away from a binary32 midpoint. Results
+// lie inside the normal range of both formats.
+inline bool round_double_to_binary32(double value, std::uint64_t error, std::uint32_t& bits) {
   std::uint64_t pattern;
   std::memcpy(&pattern, &value, sizeof pattern);
-  constexpr std::uint64_t below_binary32 = (std::uint64_t{1} << 29) - 1;
-  if ((pattern & below_binary32) == (std::uint64_t{1} << 28)) return false;
+  if ((pattern & below_binary32) - (binary32_midpoint - error) <= 2 * error) return false;
   const auto single = static_cast<float>(value);
   std::memcpy(&bits, &single, sizeof bits);
   return true;
+}
+
+}  // namespace double_detail
+
+// w * 10^q in double arithmetic, when 1 <= w < 2^53 and |q| <= 22, rounded to
+// binary32 when that is sure to give the exact value's nearest binary32;
+// false, with nothing decided, otherwise. Results lie between 10^-22 and
+// 2^53 * 10^22, inside the normal range.
+//
+// For q >= 0 both operands are exact, so the double is the exact value rounded
+// once: only a double landing exactly on a binary32 midpoint leaves it
+// undecided (no other midpoint, being a double itself, can lie between the
+// exact value and its nearest double). For q < 0 the product with 10^q
+// rounded to double (a multiplication instead of a division) carries two
+// roundings, each within 2^-53 relative: the double lies within two units of
+// its last place (and a hair) from the exact value, and is decided unless it
+// lies within four units of a midpoint.
+inline bool round_in_double(std::uint64_t w, int q, std::uint32_t& bits) {
+  if (q >= 0) {
+    return double_detail::round_double_to_binary32(
+        static_cast<double>(w) * double_detail::powers[q], 0, bits);
+  }
+  return double_detail::round_double_to_binary32(
+      static_cast<double>(w) * double_detail::inverse_powers[-q], 4, bits);
 }
 
 // The bit pattern of w * 10^q, negated when `negative`, for a decimal of at
