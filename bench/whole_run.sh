@@ -7,8 +7,9 @@
 # corvex_series (answers 1 and 1 piped in, tables and console output written
 # to files in a scratch directory), `wc -l FILE` and `cat FILE > /dev/null`:
 # A B C A B C ..., so that all three meet the same load of the machine. The
-# script prints the medians, the ratios of corvex_series to the other two,
-# its throughput and its peak resident memory.
+# script prints the medians of the wall times and of the processor times
+# (user + system, which a busy machine disturbs less), the ratios of
+# corvex_series to the other two, its throughput and its peak resident memory.
 #
 # Usage: bench/whole_run.sh [--size 100M|1G|N[k|M|G]] [--runs N] [--build DIR]
 #                           [--style S] [--seed N]
@@ -68,16 +69,18 @@ now_us() {
 }
 
 # Runs one command, reads nothing from the terminal; appends its wall time in
-# microseconds to $1 and its peak resident memory in kilobytes to $1.mem.
+# microseconds to $1, its processor time (user + system) in seconds to
+# $1.cpu and its peak resident memory in kilobytes to $1.mem.
 timed() {
   local record="$1"
   shift
   local start end
   start=$(now_us)
-  /usr/bin/time -f %M -o "$scratch/mem" "$@"
+  /usr/bin/time -f '%M %U %S' -o "$scratch/usage" "$@"
   end=$(now_us)
   echo $((end - start)) >>"$record"
-  cat "$scratch/mem" >>"$record.mem"
+  awk '{ print $1 }' "$scratch/usage" >>"$record.mem"
+  awk '{ print $2 + $3 }' "$scratch/usage" >>"$record.cpu"
 }
 
 run_corvex() {
@@ -100,20 +103,25 @@ median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) 
 corvex_us=$(median "$scratch/corvex")
 wc_us=$(median "$scratch/wc")
 cat_us=$(median "$scratch/cat")
+corvex_cpu=$(median "$scratch/corvex.cpu")
+wc_cpu=$(median "$scratch/wc.cpu")
+cat_cpu=$(median "$scratch/cat.cpu")
 peak_kb=$(sort -n "$scratch/corvex.mem" | tail -1)
 rows=$(($(wc -l <"$scratch/corvex_series.wqopt") - 1))
 days=$(($(wc -l <"$scratch/console") - 4))
 
 awk -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat_us" \
-  -v peak="$peak_kb" -v rows="$rows" -v days="$days" -v file="$snapshot" 'BEGIN {
+  -v cc="$corvex_cpu" -v wc="$wc_cpu" -v kc="$cat_cpu" -v peak="$peak_kb" -v rows="$rows" \
+  -v days="$days" -v file="$snapshot" 'BEGIN {
   printf "file          %s\n", file
   printf "size          %d bytes, %d blocks (%d day lines)\n", bytes, rows, days
-  printf "rounds        %d, medians of whole-process wall times\n", runs
-  printf "corvex_series %9.3f s\n", c / 1e6
-  printf "wc -l         %9.3f s\n", w / 1e6
-  printf "cat > null    %9.3f s\n", k / 1e6
-  printf "ratio to wc   %9.2f\n", c / w
-  printf "ratio to cat  %9.2f\n", c / k
-  printf "throughput    %9.1f MB/s\n", bytes / 1e6 / (c / 1e6)
+  printf "rounds        %d; medians of whole-process times\n", runs
+  printf "                   wall    processor (user + system)\n"
+  printf "corvex_series %9.3f s  %9.2f s\n", c / 1e6, cc
+  printf "wc -l         %9.3f s  %9.2f s\n", w / 1e6, wc
+  printf "cat > null    %9.3f s  %9.2f s\n", k / 1e6, kc
+  printf "ratio to wc   %9.2f    %9.2f\n", c / w, (wc > 0 ? cc / wc : 0)
+  printf "ratio to cat  %9.2f    %9.2f\n", c / k, (kc > 0 ? cc / kc : 0)
+  printf "throughput    %9.1f MB/s (wall)\n", bytes / 1e6 / (c / 1e6)
   printf "peak memory   %9.2f MB (resident, largest over the rounds)\n", peak / 1024
 }'
