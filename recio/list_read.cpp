@@ -888,36 +888,71 @@ LIST_SCAN_INLINE const unsigned char* separator_in_record(const unsigned char* p
   return p;
 }
 
+// Blanks inside a record that the stop byte ends.
+LIST_SCAN_INLINE const unsigned char* blanks_in_record(const unsigned char* p) {
+  while (is_blank(*p)) ++p;
+  return p;
+}
+
+// The current record of a unit whose file goes on, with the stop byte behind
+// it, when its position is inside it; nullptr otherwise.
+LIST_SCAN_INLINE unit* unit_in_record() {
+  unit* const u = current_unit;
+  if (u == nullptr || u->endfile != NO_ENDFILE) return nullptr;
+  if (u->record_pos >= u->record_length || !mark_record_end()) return nullptr;
+  return u;
+}
+
+// The short number at `start` in the current record of `u` as the value of
+// a REAL item: scanned, converted, stored into the item, the record position
+// moved behind it. False, with nothing changed, for anything else (the item
+// entry then reads it, long numbers included). No call is made on the way, so
+// the common item costs no saving of registers.
+LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
+  if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  const short_number n = scan_short_number(start, record + u->record_length);
+  std::uint32_t bits;
+  if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
+    return false;
+  }
+  std::memcpy(list_state.value, &bits, sizeof bits);
+  u->record_pos = static_cast<std::int32_t>(n.end - record);
+  list_state.saved_type = TYPE_REAL;
+  std::memcpy(item, &bits, sizeof bits);
+  return true;
+}
+
 // The common item of a value read: a REAL item after an earlier value, with
 // no value in hand and nothing pushed back, whose separator and number both
 // lie inside the current record. It is read exactly as the item entry would
 // read it; anything else is declined with nothing changed.
 LIST_SCAN_INLINE bool read_real_in_record(void* item) {
-  if ((ioparm->first_item | list_state.input_complete | pushback_count) != 0 ||
-      list_state.repeat_count > 0) {
+  if ((list_state.input_complete | pushback_count) != 0 || list_state.repeat_count > 0) {
     return false;
   }
-  unit* const u = current_unit;
-  if (u == nullptr || u->endfile != NO_ENDFILE) return false;
-  const std::int32_t position = u->record_pos;
-  const std::int32_t length = u->record_length;
-  if (position >= length || !mark_record_end()) return false;
-  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const unsigned char* const end = record + length;
-  const unsigned char* const start = separator_in_record(record + position);
-  if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
-  const short_number n = scan_short_number(start, end);
-  std::uint32_t bits;
-  const unsigned char* after = n.end;
-  if (after != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
-    std::memcpy(list_state.value, &bits, sizeof bits);
-  } else {
-    after = convert_long_number(start, end);
-    if (after == nullptr) return false;
+  unit* const u = unit_in_record();
+  if (u == nullptr) return false;
+  return take_number(
+      u, separator_in_record(reinterpret_cast<const unsigned char*>(u->record) + u->record_pos),
+      item);
+}
+
+// The first item of a value read, when its number lies in the current record
+// after blanks: read as the item entry would read it, which leaves the
+// statement under way with no slash seen and no value in hand.
+LIST_SCAN_INLINE bool read_first_real_in_record(void* item) {
+  if (pushback_count != 0) return false;
+  unit* const u = unit_in_record();
+  if (u == nullptr) return false;
+  if (!take_number(
+          u, blanks_in_record(reinterpret_cast<const unsigned char*>(u->record) + u->record_pos),
+          item)) {
+    return false;
   }
-  u->record_pos = static_cast<std::int32_t>(after - record);
-  list_state.saved_type = TYPE_REAL;
-  std::memcpy(item, list_state.value, 4);
+  ioparm->first_item = 0;
+  list_state.input_complete = 0;
+  list_state.repeat_count = 0;
   return true;
 }
 
@@ -940,8 +975,10 @@ namespace {
 }  // namespace
 
 void list_formatted_read(int type, void* item, int size) {
-  if (type == TYPE_REAL && read_real_in_record(item)) [[likely]]
-    return;
+  if (type == TYPE_REAL) [[likely]] {
+    if (ioparm->first_item == 0 ? read_real_in_record(item) : read_first_real_in_record(item))
+      return;
+  }
   read_item(type, item, size);
 }
 
