@@ -876,18 +876,6 @@ LIST_SCAN_INLINE bool is_list_type(int type) {
   return type == TYPE_INTEGER || type == TYPE_REAL || type == TYPE_CHARACTER;
 }
 
-// The separator before a value, inside a record that the stop byte ends:
-// blanks, or one comma with blanks around it. Where it ends: at the value, at
-// the record end, or at a slash or comma that the item entry must see.
-LIST_SCAN_INLINE const unsigned char* separator_in_record(const unsigned char* p) {
-  while (is_blank(*p)) ++p;
-  if (*p == ',') {
-    ++p;
-    while (is_blank(*p)) ++p;
-  }
-  return p;
-}
-
 // Blanks inside a record that the stop byte ends.
 LIST_SCAN_INLINE const unsigned char* blanks_in_record(const unsigned char* p) {
   while (is_blank(*p)) ++p;
@@ -923,19 +911,46 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   return true;
 }
 
+// The separator has met the record end after blanks alone (no comma): takes
+// the record end mark and the first character of the next record, as the
+// separator step would, and steps back over that character when it is a byte
+// of the record. Anything else (the next record's end mark, the end of the
+// file) goes onto the pushback stack for the item entry, which then finds
+// the statement exactly where the separator step would have left it. True
+// when the separator goes on in the new record.
+[[gnu::noinline]] bool cross_record_end(unit* u) {
+  u->record_pos = u->record_length;  // the blanks
+  int c = next_list_char();
+  if (c == end_of_record) c = next_list_char();
+  if (c != end_of_file && c != end_of_record) {
+    --current_unit->record_pos;
+    return true;
+  }
+  pushback_chars[pushback_count++] = c;
+  return false;
+}
+
 // The common item of a value read: a REAL item after an earlier value, with
-// no value in hand and nothing pushed back, whose separator and number both
-// lie inside the current record. It is read exactly as the item entry would
-// read it; anything else is declined with nothing changed.
+// no value in hand and nothing pushed back, whose number lies in the current
+// record after a separator, or in a following record after blanks and record
+// ends. It is read exactly as the item entry would read it; anything else is
+// declined with nothing taken beyond what the separator step takes.
 LIST_SCAN_INLINE bool read_real_in_record(void* item) {
   if ((list_state.input_complete | pushback_count) != 0 || list_state.repeat_count > 0) {
     return false;
   }
-  unit* const u = unit_in_record();
-  if (u == nullptr) return false;
-  return take_number(
-      u, separator_in_record(reinterpret_cast<const unsigned char*>(u->record) + u->record_pos),
-      item);
+  unit* const u = current_unit;
+  if (u == nullptr || u->endfile != NO_ENDFILE) return false;
+  for (;;) {
+    if (u->record_pos > u->record_length || !mark_record_end()) return false;
+    const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+    const unsigned char* p = blanks_in_record(record + u->record_pos);
+    if (p != record + u->record_length) {
+      if (*p == ',') p = blanks_in_record(p + 1);
+      return take_number(u, p, item);
+    }
+    if (!cross_record_end(u)) return false;
+  }
 }
 
 // The first item of a value read, when its number lies in the current record

@@ -325,6 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
         real_statement{{"1,", ",3", "next"}, {1, u, 3}, "next"},
         real_statement{{"1,", "", "3", "next"}, {1, 3}, "next"},
         real_statement{{"1 , 2,3 ,4", "next"}, {1, 2, 3, 4}, "next"},
+        // Blanks, empty and blank records between two values; a comma that
+        // opens the next record is the separator, a second one a null value.
+        real_statement{{"1 ", "", "  \t", "2", "next"}, {1, 2}, "next"},
+        real_statement{{"1", ", 2", "next"}, {1, 2}, "next"},
+        real_statement{{"1  ", ",,2", "next"}, {1, u, 2}, "next"},
         // A repeat count serves the next items, a null one leaves them as they were.
         real_statement{{"3*", "4", "next"}, {u, u, u, 4}, "next"},
         real_statement{{"2*-1.5E2 7", "next"}, {-150, -150, 7}, "next"},
@@ -335,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         real_statement{{"1.5/", "next"}, {1.5f, u, u}, "next"},
         real_statement{{"1 2*3/4", "next"}, {1, 3, 3, u, u}, "next"},
         real_statement{{"1", "/ 2", "next"}, {1, u, u}, "next"},
+        real_statement{{"1  ", "", " /", "next"}, {1, u}, "next"},
         real_statement{{"1 ,/ 2", "next"}, {1, u, u}, "next"},
         // The character after a complete infinity is left to the next item.
         real_statement{{"Infx", "next"}, {std::bit_cast<float>(0x7F800000u)}, "next"},
@@ -378,6 +384,17 @@ TEST_F(list_read_test, end_of_file_at_item_26_of_30_keeps_the_25_values) {
   items = untouched_reals(30);
   EXPECT_EXIT(read_reals(&items, false), ::testing::ExitedWithCode(EXIT_RUNTIME),
               fatal_stop(value_statement, "End of file"));
+}
+
+// The scanner met the end of the file: the next READ is past it.
+TEST_F(list_read_test, blank_last_line_without_line_feed_ends_the_values) {
+  open_records({"1", "  "}, false);
+  std::vector<float> items = untouched_reals(2);
+  EXPECT_EQ(read_reals(&items), LIBRARY_END);
+  EXPECT_EQ(items[0], 1.0f);
+  EXPECT_EQ(bits(items[1]), bits(untouched_real));
+  EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, "Read past ENDFILE record"));
 }
 
 TEST_F(list_read_test, last_line_without_line_feed_ends_the_values) {
