@@ -190,7 +190,7 @@ std::int64_t statement_unit_number() {
 ioparm_block* get_ioparm() {
   ioparm_block* block = &outer_block;
   if (ioparm != nullptr) block = static_cast<ioparm_block*>(get_mem(sizeof(ioparm_block)));
-  std::memset(static_cast<void*>(block), 0, sizeof(ioparm_block));
+  *block = ioparm_block{};
   block->prev = ioparm;
   block->saved_current_unit = current_unit;
   block->saved_filename = filename;
