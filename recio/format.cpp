@@ -1,6 +1,7 @@
 // The format lexer and parser, the node pool, and the format diagnostic.
 #include "recio/format.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -522,22 +523,32 @@ bool is_cached(const fnode* f) {
          address < reinterpret_cast<std::uintptr_t>(&format_cache[format_cache_entries]);
 }
 
-cached_format* cache_entry_of(const fnode* root) {
-  for (cached_format& c : format_cache)
-    if (c.node_count > 0 && root == &c.nodes[0]) return &c;
-  return nullptr;
+// The entry whose tree has `root` (a cached tree's root is its first node).
+cached_format* cache_entry_of(fnode* root) {
+  return reinterpret_cast<cached_format*>(reinterpret_cast<char*>(root) -
+                                          offsetof(cached_format, nodes));
 }
+
+// True when the free entry `c` holds the current statement's format text.
+bool holds_statement_format(const cached_format& c) {
+  const std::int32_t length = ioparm->format_len;
+  return c.node_count != 0 && c.address == ioparm->format && c.length == length &&
+         c.is_write == ioparm->is_write && !c.in_use &&
+         std::memcmp(c.text, ioparm->format, static_cast<std::size_t>(length)) == 0;
+}
+
+int format_cache_last = 0;  // the entry found last: statements repeat their formats
 
 // The free entry that holds the current statement's format text, or nullptr.
 cached_format* find_cached_format() {
-  const char* const text = ioparm->format;
-  const std::int32_t length = ioparm->format_len;
-  for (cached_format& c : format_cache) {
-    if (c.node_count == 0 || c.address != text || c.length != length ||
-        c.is_write != ioparm->is_write || c.in_use) {
-      continue;
+  if (holds_statement_format(format_cache[format_cache_last])) {
+    return &format_cache[format_cache_last];
+  }
+  for (int i = 0; i < format_cache_entries; ++i) {
+    if (holds_statement_format(format_cache[i])) {
+      format_cache_last = i;
+      return &format_cache[i];
     }
-    if (std::memcmp(c.text, text, static_cast<std::size_t>(length)) == 0) return &c;
   }
   return nullptr;
 }
@@ -624,7 +635,7 @@ void free_fnodes() {
   ioparm->saved_node = nullptr;
   if (root == nullptr) return;
   if (is_cached(root)) {
-    if (cached_format* c = cache_entry_of(root)) c->in_use = false;
+    cache_entry_of(root)->in_use = false;
     return;
   }
   release_list(root->first_child);
