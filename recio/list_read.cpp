@@ -1000,6 +1000,14 @@ void list_formatted_read(int type, void* item, int size) {
 void finish_list_read() {
   free_saved();
   release_saved_store();
+  unit* const u = current_unit;
+  if (pushback_count == 0 && u != nullptr && u->endfile == NO_ENDFILE &&
+      u->record_pos <= u->record_length) {
+    // The rest of the record is dropped unread, and its end mark (the end of
+    // the file after a last line without LF) taken, as next_list_char takes it.
+    u->record_pos = u->record_length + 1;
+    return;
+  }
   reader r = open_reader();
   int c = 0;
   while (r.pushed > 0 && c != end_of_record && c != end_of_file) c = next_char(r);
