@@ -90,12 +90,13 @@ bool fill_until_line(struct stream* s) {
 }
 
 // The piece from logical_position: the `line` bytes up to and including the
-// first LF, or every valid byte when `line` is 0 (no LF among them). Advances
-// logical_position past it.
-char* take_piece(struct stream* s, std::int32_t line, std::int32_t* n) {
+// first LF, or every valid byte when `line` is 0 (no LF among them), but at
+// most `limit` bytes. Advances logical_position past it.
+char* take_piece(struct stream* s, std::int32_t line, std::int32_t limit, std::int32_t* n) {
   std::int32_t length = line;
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (length == 0) length = static_cast<std::int32_t>(s->valid_bytes - start);
+  if (length > limit) length = limit;
   s->logical_position += length;
   *n = length;
   return s->buffer + start;
@@ -110,17 +111,26 @@ bool buffer_takes(const struct stream* s, std::int32_t n) {
 
 }  // namespace
 
+// A file is read in chunks of this size, into a separate buffer that the
+// stream keeps: the operating system is asked once per chunk rather than once
+// per 16,384 bytes. The pieces stay those of a 16,384-byte buffer: up to and
+// including an LF, or 16,384 bytes of a longer line. The console is read into
+// the inline buffer, a line at a time as it delivers them.
+constexpr std::int32_t file_read_chunk = 1 << 18;
+
 char* salloc_rline(struct stream* s, std::int32_t* n) {
   if (s->dirty_bytes != 0 && !flush_stream(s)) return nullptr;
+  const std::int32_t limit = *n > stream_buffer_size ? *n : stream_buffer_size;
+  const std::int32_t wanted = s->unbuffered || limit > file_read_chunk ? limit : file_read_chunk;
   const std::int64_t start = s->logical_position - s->buffer_origin;
-  if (start < 0 || start > s->valid_bytes) rebase(s, s->logical_position, stream_buffer_size);
+  if (start < 0 || start > s->valid_bytes) rebase(s, s->logical_position, wanted);
   std::int32_t line = line_in_buffer(s);
   if (line == 0) {
-    rebase(s, s->logical_position, *n > stream_buffer_size ? *n : stream_buffer_size);
+    rebase(s, s->logical_position, wanted);
     if (!fill_until_line(s)) return nullptr;
     line = line_in_buffer(s);
   }
-  return take_piece(s, line, n);
+  return take_piece(s, line, limit, n);
 }
 
 char* salloc_w(struct stream* s, std::int32_t n) {
