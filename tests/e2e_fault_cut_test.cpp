@@ -47,8 +47,13 @@ std::set<std::size_t> sampled_cuts(const cut_snapshot& s) {
   return cuts;
 }
 
-// A sanitized program starts slowly; there every eighth cut of the sample runs.
+// A sanitized program, and a program run by a Windows loader on Linux, start
+// slowly; there every eighth cut of the sample runs.
+#ifdef _WIN32
+constexpr std::size_t sample_step = 8;
+#else
 constexpr std::size_t sample_step = sanitized_build ? 8 : 1;
+#endif
 
 TEST(CutSnapshot, EveryRunKeepsTheCompletedBlocks) {
   const cut_snapshot s = make_cut_snapshot(2, 36, 20);
