@@ -23,7 +23,7 @@
 namespace {
 
 using corvex::fuzz::item;
-using corvex::fuzz::statement_spec;
+using corvex::fuzz::statement_shape;
 
 constexpr std::size_t max_format = 512;
 constexpr std::size_t max_items = 32;
@@ -70,12 +70,12 @@ struct items_in_play {
   int count = 0;
 };
 
-// Items from their spec bytes: the low two bits choose the type.
-void make_items(const std::uint8_t* spec, std::size_t n, items_in_play* play) {
+// Items from their shape bytes: the low two bits choose the type.
+void make_items(const std::uint8_t* shape, std::size_t n, items_in_play* play) {
   play->count = 0;
   for (std::size_t i = 0; i < n && i < max_items; ++i) {
     const int k = play->count++;
-    const std::uint8_t b = spec[i];
+    const std::uint8_t b = shape[i];
     switch (b & 3) {
       case 0:
       case 3:
@@ -125,14 +125,14 @@ struct format_case {
   const char* read_name = nullptr;
 };
 
-statement_spec spec_for(const format_case& c, int line, std::int32_t unit, bool write) {
+statement_shape shape_for(const format_case& c, int line, std::int32_t unit, bool write) {
   return {line, unit, write, c.format.data(), static_cast<std::int32_t>(c.format.size()), false};
 }
 
 void write_body(void* context) {
   auto* c = static_cast<format_case*>(context);
   corvex::fuzz::open_file(write_unit, written_name, "unknown", 10);
-  corvex::fuzz::transfer_statement(spec_for(*c, 11, write_unit, true), c->play.items,
+  corvex::fuzz::transfer_statement(shape_for(*c, 11, write_unit, true), c->play.items,
                                    c->play.count);
   corvex::fuzz::close_file(write_unit, 12);
 }
@@ -140,9 +140,9 @@ void write_body(void* context) {
 void read_body(void* context) {
   auto* c = static_cast<format_case*>(context);
   corvex::fuzz::open_file(read_unit, c->read_name, "old", 20);
-  corvex::fuzz::transfer_statement(spec_for(*c, 21, read_unit, false), c->play.items,
+  corvex::fuzz::transfer_statement(shape_for(*c, 21, read_unit, false), c->play.items,
                                    c->play.count);
-  corvex::fuzz::transfer_statement(spec_for(*c, 22, read_unit, false), c->play.items,
+  corvex::fuzz::transfer_statement(shape_for(*c, 22, read_unit, false), c->play.items,
                                    c->play.count);
   corvex::fuzz::close_file(read_unit, 23);
 }
@@ -188,16 +188,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* format_end = nul != nullptr ? nul : end;
   c.format.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(format_end - data));
   if (c.format.size() > max_format || !affordable(c.format)) return -1;
-  const std::uint8_t* spec = format_end < end ? format_end + 1 : end;
-  const auto* spec_nul =
-      static_cast<const std::uint8_t*>(std::memchr(spec, 0, static_cast<std::size_t>(end - spec)));
-  const std::uint8_t* spec_end = spec_nul != nullptr ? spec_nul : end;
-  const std::uint8_t* input = spec_end < end ? spec_end + 1 : end;
+  const std::uint8_t* shape = format_end < end ? format_end + 1 : end;
+  const auto* shape_nul = static_cast<const std::uint8_t*>(
+      std::memchr(shape, 0, static_cast<std::size_t>(end - shape)));
+  const std::uint8_t* shape_end = shape_nul != nullptr ? shape_nul : end;
+  const std::uint8_t* input = shape_end < end ? shape_end + 1 : end;
   static const std::uint8_t default_spec[] = {0x10, 0x05, 0x30};
   if (nul == nullptr) {
     make_items(default_spec, sizeof default_spec, &c.play);
   } else {
-    make_items(spec, static_cast<std::size_t>(spec_end - spec), &c.play);
+    make_items(shape, static_cast<std::size_t>(shape_end - shape), &c.play);
   }
   unlink(written_name);
   corvex::fuzz::fresh_runtime();

@@ -17,7 +17,7 @@
 namespace {
 
 using corvex::fuzz::item;
-using corvex::fuzz::statement_spec;
+using corvex::fuzz::statement_shape;
 
 constexpr int max_statements = 8;
 constexpr int max_items = 8;
@@ -64,8 +64,8 @@ void read_statements(void* context) {
   corvex::fuzz::open_file(list_unit, list_name, "old", 30);
   for (int k = 0; k < plan->count; ++k) {
     const list_statement& s = plan->statements[k];
-    const statement_spec spec{31 + k, s.unit, false, nullptr, 0, s.end_branch};
-    corvex::fuzz::transfer_statement(spec, s.items, s.count);
+    const statement_shape shape{31 + k, s.unit, false, nullptr, 0, s.end_branch};
+    corvex::fuzz::transfer_statement(shape, s.items, s.count);
   }
   corvex::fuzz::close_file(list_unit, 40);
 }

@@ -143,22 +143,22 @@ int run_guarded(void (*body)(void*), void* context) {
 #endif
 }
 
-int transfer_statement(const statement_spec& spec, const item* items, int count) {
-  ioparm_block* block = begin_statement(spec.line, spec.unit);
-  if (spec.format != nullptr) {
-    block->format = spec.format;
-    block->format_len = spec.format_len;
+int transfer_statement(const statement_shape& shape, const item* items, int count) {
+  ioparm_block* block = begin_statement(shape.line, shape.unit);
+  if (shape.format != nullptr) {
+    block->format = shape.format;
+    block->format_len = shape.format_len;
   } else {
     block->list_format = 1;
   }
-  block->end_branch = spec.end_branch ? 1 : 0;
-  if (spec.write) {
+  block->end_branch = shape.end_branch ? 1 : 0;
+  if (shape.write) {
     st_write();
   } else {
     st_read();
   }
   for (int i = 0; i < count; ++i) transfer(items[i]);
-  if (spec.write) {
+  if (shape.write) {
     st_write_done();
   } else {
     st_read_done();

@@ -40,7 +40,7 @@ struct item {
 };
 
 // A READ or WRITE statement: list-directed when `format` is null.
-struct statement_spec {
+struct statement_shape {
   int line;
   std::int32_t unit;
   bool write;
@@ -50,7 +50,7 @@ struct statement_spec {
 };
 
 // Carries out one statement with its items; returns library_return.
-int transfer_statement(const statement_spec& spec, const item* items, int count);
+int transfer_statement(const statement_shape& shape, const item* items, int count);
 
 // OPEN of `unit` to `name` with `status`, and CLOSE of `unit`.
 void open_file(std::int32_t unit, const char* name, const char* status, int line);
