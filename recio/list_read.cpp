@@ -11,6 +11,7 @@
 #include "recio/list_read.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "diag/diag.h"
@@ -703,6 +704,53 @@ LIST_SCAN_INLINE const unsigned char* accumulate(const unsigned char* p, std::ui
   return p;
 }
 
+// Eight record bytes read as one word, the first byte lowest.
+inline constexpr bool words_in_text_order = std::endian::native == std::endian::little;
+inline constexpr std::uint64_t byte_ones = 0x0101010101010101;
+
+// How many of the word's bytes, from the first, are digits (0 to 8). A byte
+// below '0' borrows only from the bytes after it, so the first non-digit is
+// flagged whatever follows it.
+LIST_SCAN_INLINE int digit_bytes(std::uint64_t word) {
+  const std::uint64_t t = word - '0' * byte_ones;
+  const std::uint64_t flags = ((t + 0x76 * byte_ones) | t) & (0x80 * byte_ones);
+  return flags == 0 ? 8 : std::countr_zero(flags) >> 3;
+}
+
+// The value of the first n (1 to 8) bytes of the word, all digits: moved to
+// the top (zeros before them), then combined in pairs, quads and halves.
+LIST_SCAN_INLINE std::uint64_t digits_value(std::uint64_t word, int n) {
+  std::uint64_t t = (word - '0' * byte_ones) << (8 * (8 - n));
+  t = t * 10 + (t >> 8);
+  constexpr std::uint64_t mask = 0x000000FF000000FF;
+  constexpr std::uint64_t pairs_to_quads = 100 + (1000000ull << 32);
+  constexpr std::uint64_t quads_to_eight = 1 + (10000ull << 32);
+  return (((t & mask) * pairs_to_quads) + (((t >> 16) & mask) * quads_to_eight)) >> 32;
+}
+
+inline constexpr std::uint64_t pow10_upto8[9] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+
+// Digits while they last, as accumulate, eight bytes at a time while the
+// buffer holds eight bytes from `p` on (before `readable_end`): no branch
+// depends on where a run of digits ends.
+LIST_SCAN_INLINE const unsigned char* accumulate_wide(const unsigned char* p,
+                                                      const unsigned char* readable_end,
+                                                      std::uint64_t& w) {
+  if constexpr (words_in_text_order) {
+    while (readable_end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const int n = digit_bytes(word);
+      if (n == 0) return p;
+      w = w * pow10_upto8[n] + digits_value(word, n);
+      p += n;
+      if (n < 8) return p;
+    }
+  }
+  return accumulate(p, w);
+}
+
 // The exponent part at `p`, if any: its value into `e`; nullptr when it has
 // no digit or more than four.
 LIST_SCAN_INLINE const unsigned char* short_exponent(const unsigned char* p, int& e) {
@@ -720,17 +768,18 @@ LIST_SCAN_INLINE const unsigned char* short_exponent(const unsigned char* p, int
 
 // The short number at `p` in a record ending at `end`, with the stop byte
 // behind the record; anything else gives an end of nullptr.
-LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const unsigned char* end) {
+LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const unsigned char* end,
+                                                const unsigned char* readable_end) {
   short_number n{0, 0, false, nullptr};
   if (is_sign(*p)) n.negative = *p++ == '-';
   const unsigned char* const first = p;
   std::uint64_t w = 0;
-  p = accumulate(p, w);
+  p = accumulate_wide(p, readable_end, w);
   std::ptrdiff_t digits = p - first;
   std::ptrdiff_t fraction = 0;
   if (*p == '.') {
     const unsigned char* const fraction_first = ++p;
-    p = accumulate(p, w);
+    p = accumulate_wide(p, readable_end, w);
     fraction = p - fraction_first;
     digits += fraction;
   }
@@ -759,7 +808,7 @@ LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const un
 LIST_SCAN_INLINE const unsigned char* convert_in_record(const unsigned char* p,
                                                         const unsigned char* end) {
   if (!starts_number(*p) || !mark_record_end()) return nullptr;
-  const short_number n = scan_short_number(p, end);
+  const short_number n = scan_short_number(p, end, end + 1);
   std::uint32_t bits;
   if (n.end != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     std::memcpy(list_state.value, &bits, sizeof bits);
@@ -899,7 +948,8 @@ LIST_SCAN_INLINE unit* unit_in_record() {
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n = scan_short_number(start, record + u->record_length);
+  const short_number n =
+      scan_short_number(start, record + u->record_length, record + u->record_capacity);
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;

@@ -195,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                       real_form{"1.5e00001", bits(15.0f)},
                       // Digits and exponents beyond 64 bits (2^64 + 5, 2^32 + 1).
                       real_form{"18446744073709551621", bits(18446744073709551621.0f)},
-                      real_form{"1e4294967297", 0x7F800000u}, real_form{"1e-4294967297", 0u}));
+                      real_form{"1e4294967297", 0x7F800000u}, real_form{"1e-4294967297", 0u},
+                      // Runs of digits around eight, taken eight bytes at a time.
+                      real_form{"12345678", bits(12345678.0f)},
+                      real_form{"123456789", bits(123456789.0f)},
+                      real_form{"0.123456789012", bits(0.123456789012f)},
+                      real_form{"1234567812345678", bits(1234567812345678.0f)},
+                      real_form{"87654321.87654321", bits(87654321.87654321f)},
+                      real_form{"-00000000.00000000", bits(-0.0f)}));
 
 // A number need not hold a digit: it is then zero of its sign.
 INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
@@ -233,10 +240,11 @@ TEST_F(list_read_test, number_longer_than_saved_string_is_converted_whole) {
 // shorter record and none behind a record that fills it: the number ends with
 // its record either way.
 TEST_F(list_read_test, number_at_record_end_ignores_what_the_buffer_holds_behind_it) {
-  const std::string fills_buffer = "7" + std::string(1993, ' ') + "-2.5e1";  // 2000 bytes
-  open_records({"1 22222222 3", "4 5", "6", fills_buffer, "next"});
+  const std::string fills_buffer = "7" + std::string(1993, ' ') + "-2.5e1";         // 2000 bytes
+  const std::string near_buffer_end = "8" + std::string(1988, ' ') + "-12345.678";  // 1999
+  open_records({"1 22222222 3", "4 5", "6", fills_buffer, near_buffer_end, "next"});
   for (const std::vector<float>& expected :
-       {std::vector<float>{1, 22222222, 3}, {4, 5}, {6}, {7, -25}}) {
+       {std::vector<float>{1, 22222222, 3}, {4, 5}, {6}, {7, -25}, {8, -12345.678f}}) {
     std::vector<float> items = untouched_reals(expected.size());
     ASSERT_EQ(read_reals(&items), LIBRARY_OK);
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], expected[i]);
@@ -269,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_value{"1.0E+", "Bad real number in item 2 of list input"},
                       bad_value{"1.2.3", "Bad real number in item 2 of list input"},
                       bad_value{"1;2", "Bad real number in item 2 of list input"},
+                      bad_value{"12:5", "Bad real number in item 2 of list input"},
                       bad_value{"1.5x", "Bad real number in item 2 of list input"},
                       bad_value{"e5", "Bad real number in item 2 of list input"},
                       bad_value{"1e5.0", "Bad real number in item 2 of list input"},
