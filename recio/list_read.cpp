@@ -658,16 +658,19 @@ LIST_SCAN_INLINE scan_result real_after_sign(reader& r, int sign) {
 // consumed nothing, anything else: an exceptional value, a repeat count, a
 // null value, a bad character, a bad exponent.
 //
-// The record buffer holds a stop byte (NUL, which no number continues with)
-// right after the record, so the scan needs no bound of its own and never
-// reads what an older, longer record left behind.
+// The record buffer holds a stop byte right after the record: an LF, which
+// no record holds, no number continues with, and the character classes take
+// for the record end. So the scan needs no bound of its own, finds the record
+// end where it finds a terminator, and never reads what an older, longer
+// record left behind.
+constexpr unsigned char record_stop_byte = '\n';
 
-// Puts a stop byte right behind the record; false when the record fills the
+// Puts the stop byte right behind the record; false when the record fills the
 // buffer.
 LIST_SCAN_INLINE bool mark_record_end() {
   unit* u = current_unit;
   if (u->record_length >= u->record_capacity) return false;
-  u->record[u->record_length] = '\0';
+  u->record[u->record_length] = static_cast<char>(record_stop_byte);
   return true;
 }
 
@@ -766,12 +769,13 @@ LIST_SCAN_INLINE const unsigned char* short_exponent(const unsigned char* p, int
   return p;
 }
 
-// The short number at `p` in a record ending at `end`, with the stop byte
-// behind the record; anything else gives an end of nullptr.
-LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const unsigned char* end,
+// The short number at `p` in a record with the stop byte behind it; anything
+// else gives an end of nullptr. Bytes up to `readable_end` may be read.
+LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p,
                                                 const unsigned char* readable_end) {
   short_number n{0, 0, false, nullptr};
-  if (is_sign(*p)) n.negative = *p++ == '-';
+  n.negative = *p == '-';
+  p += is_sign(*p) ? 1 : 0;
   const unsigned char* const first = p;
   std::uint64_t w = 0;
   p = accumulate_wide(p, readable_end, w);
@@ -786,7 +790,7 @@ LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const un
   if (digits == 0 || digits > leading_digits_max) return n;
   int e = 0;
   p = short_exponent(p, e);
-  if (p == nullptr || (p != end && !is_terminator(*p))) return n;
+  if (p == nullptr || !is_terminator(*p)) return n;  // the stop byte at the record end is one
   n.digits = w;
   n.exponent = e - static_cast<int>(fraction);
   n.end = p;
@@ -808,7 +812,7 @@ LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p, const un
 LIST_SCAN_INLINE const unsigned char* convert_in_record(const unsigned char* p,
                                                         const unsigned char* end) {
   if (!starts_number(*p) || !mark_record_end()) return nullptr;
-  const short_number n = scan_short_number(p, end, end + 1);
+  const short_number n = scan_short_number(p, end + 1);
   std::uint32_t bits;
   if (n.end != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     std::memcpy(list_state.value, &bits, sizeof bits);
@@ -948,8 +952,7 @@ LIST_SCAN_INLINE unit* unit_in_record() {
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n =
-      scan_short_number(start, record + u->record_length, record + u->record_capacity);
+  const short_number n = scan_short_number(start, record + u->record_capacity);
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
