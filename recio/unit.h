@@ -142,6 +142,11 @@ void st_close();
 // end of the file). nullptr on failure. The piece stays valid until the next
 // operation on the stream.
 char* salloc_rline(struct stream* s, std::int32_t* n);
+// The line at logical_position, up to and including its LF, when the buffer
+// already holds all of it within `limit` bytes; `n` out: its length. Advances
+// past it. nullptr, with nothing taken, when the line is not there whole or
+// output is pending: salloc_rline then reads it.
+const char* salloc_buffered_line(struct stream* s, std::int32_t limit, std::int32_t* n);
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);
 // End of an output request: writes pending bytes of an unbuffered stream.
