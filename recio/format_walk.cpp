@@ -18,12 +18,9 @@ bool is_data_descriptor(fnode_kind kind) {
   return kind == FNODE_A || kind == FNODE_F || kind == FNODE_E;
 }
 
-fnode* next_in_group(fnode* group);
-
 // A node that is not a group is handed out `repeat` times in a row, then
 // reports itself exhausted (nullptr) and starts over.
-fnode* next_node(fnode* f) {
-  if (f->kind == FNODE_GROUP) return next_in_group(f);
+inline fnode* next_leaf(fnode* f) {
   if (f->counter < f->repeat) {
     ++f->counter;
     return f;
@@ -32,14 +29,20 @@ fnode* next_node(fnode* f) {
   return nullptr;
 }
 
-// A group walks its list `repeat` times, resuming at its current child.
+// A group walks its list `repeat` times, resuming at its current child. The
+// children that are not groups are stepped here, without a call.
 fnode* next_in_group(fnode* group) {
   if (group->first_child == nullptr) group->counter = group->repeat;
   while (group->counter < group->repeat) {
-    if (group->current_child == nullptr) group->current_child = group->first_child;
-    for (; group->current_child != nullptr; group->current_child = group->current_child->next) {
-      if (fnode* const f = next_node(group->current_child)) return f;
+    fnode* child = group->current_child != nullptr ? group->current_child : group->first_child;
+    for (; child != nullptr; child = child->next) {
+      fnode* const f = child->kind == FNODE_GROUP ? next_in_group(child) : next_leaf(child);
+      if (f != nullptr) {
+        group->current_child = child;
+        return f;
+      }
     }
+    group->current_child = nullptr;
     ++group->counter;
   }
   group->counter = 0;
@@ -64,7 +67,7 @@ fnode* revert(fnode* root) {
   ioparm->reversion_flag = 1;
   root->current_child = last_top_level_group(root);
   root->counter = 0;
-  fnode* const f = next_node(root);
+  fnode* const f = next_in_group(root);
   if (f == nullptr) return nullptr;
   ioparm->saved_node = f;
   return &colon_node;
@@ -175,7 +178,7 @@ fnode* next_format() {
   } else {
     fnode* const root = ioparm->format_root;
     if (root == nullptr) return nullptr;
-    f = next_node(root);
+    f = next_in_group(root);
     if (f == nullptr) return ioparm->reversion_ok != 0 ? revert(root) : nullptr;
   }
   if (is_data_descriptor(f->kind)) ioparm->reversion_ok = 1;
