@@ -50,6 +50,30 @@ fnode* next_in_group(fnode* group) {
   return nullptr;
 }
 
+// The step of the root, a group, with its common case inline: the next leaf
+// of the current pass. At a child that is a group, and at the end of a pass,
+// the general step carries on from the state reached here, which is the state
+// it would itself have reached.
+inline fnode* next_in_root(fnode* root) {
+  if (root->first_child == nullptr || root->counter >= root->repeat) return next_in_group(root);
+  fnode* child = root->current_child != nullptr ? root->current_child : root->first_child;
+  for (; child != nullptr && child->kind != FNODE_GROUP; child = child->next) {
+    if (child->counter < child->repeat) {
+      ++child->counter;
+      root->current_child = child;
+      return child;
+    }
+    child->counter = 0;
+  }
+  if (child == nullptr) {
+    root->current_child = nullptr;
+    ++root->counter;
+  } else {
+    root->current_child = child;
+  }
+  return next_in_group(root);
+}
+
 // The last group among the root's own children; a deeper group does not count.
 fnode* last_top_level_group(const fnode* root) {
   fnode* last = nullptr;
@@ -171,18 +195,27 @@ bool run_node(fnode* f, walk_item* item) {
 
 }  // namespace
 
-fnode* next_format() {
-  fnode* f = ioparm->saved_node;
+namespace {
+
+// next_format, inline in the item handler.
+inline fnode* take_next_node(ioparm_block* p) {
+  fnode* f = p->saved_node;
   if (f != nullptr) {
-    ioparm->saved_node = nullptr;
+    p->saved_node = nullptr;
   } else {
-    fnode* const root = ioparm->format_root;
+    fnode* const root = p->format_root;
     if (root == nullptr) return nullptr;
-    f = next_in_group(root);
-    if (f == nullptr) return ioparm->reversion_ok != 0 ? revert(root) : nullptr;
+    f = next_in_root(root);
+    if (f == nullptr) return p->reversion_ok != 0 ? revert(root) : nullptr;
   }
-  if (is_data_descriptor(f->kind)) ioparm->reversion_ok = 1;
+  if (is_data_descriptor(f->kind)) p->reversion_ok = 1;
   return f;
+}
+
+}  // namespace
+
+fnode* next_format() {
+  return take_next_node(ioparm);
 }
 
 void unget_format(fnode* node) {
@@ -193,7 +226,7 @@ void formatted_transfer(int type, void* item, int size) {
   walk_item current = {type == TYPE_COMPLEX ? TYPE_REAL : type, static_cast<char*>(item), size,
                        type == TYPE_NONE ? 0 : (type == TYPE_COMPLEX ? 2 : 1)};
   while (ioparm->library_return == LIBRARY_OK) {
-    fnode* const f = next_format();
+    fnode* const f = take_next_node(ioparm);
     if (f == nullptr) {
       if (current.pending > 0) format_error(nullptr, msg_exhausted);
       return;
