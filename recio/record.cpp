@@ -131,10 +131,11 @@ bool size_record_buffer(std::int32_t n) {
   return size_record(current_unit, n);
 }
 
-void read_next_record() {
-  unit* u = current_unit;
-  u->record_length = 0;
-  u->record_pos = 0;
+namespace {
+
+// Every case but the common one: the first record of a unit, the end of the
+// file, and a line that the stream buffer does not yet hold whole.
+[[gnu::noinline]] void read_record_slowly(unit* u) {
   if (u->record == nullptr && !size_record(u, 1)) return;
   if (u->eof_seen) {
     u->endfile = AT_ENDFILE;
@@ -143,6 +144,16 @@ void read_next_record() {
   }
   if (read_buffered_record(u)) return;
   read_pieces(u);
+}
+
+}  // namespace
+
+void read_next_record() {
+  unit* u = current_unit;
+  u->record_length = 0;
+  u->record_pos = 0;
+  if (u->record != nullptr && u->eof_seen == 0 && read_buffered_record(u)) return;
+  read_record_slowly(u);
 }
 
 const char* read_block(std::int32_t* n) {

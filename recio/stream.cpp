@@ -133,21 +133,6 @@ char* salloc_rline(struct stream* s, std::int32_t* n) {
   return take_piece(s, line, limit, n);
 }
 
-const char* salloc_buffered_line(struct stream* s, std::int32_t limit, std::int32_t* n) {
-  if (s->dirty_bytes != 0) return nullptr;
-  const std::int64_t start = s->logical_position - s->buffer_origin;
-  if (start < 0 || start >= s->valid_bytes) return nullptr;
-  std::int64_t available = s->valid_bytes - start;
-  if (available > limit) available = limit;
-  const char* const line = s->buffer + start;
-  const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
-  if (lf == nullptr) return nullptr;
-  const auto length = static_cast<std::int32_t>(static_cast<const char*>(lf) - line + 1);
-  s->logical_position += length;
-  *n = length;
-  return line;
-}
-
 char* salloc_w(struct stream* s, std::int32_t n) {
   if (!buffer_takes(s, n)) {
     if (!flush_stream(s)) return nullptr;
