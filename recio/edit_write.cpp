@@ -82,8 +82,66 @@ std::int32_t finite_f_text(char* text, const fnode* f, const void* item, int kin
   return static_cast<std::int32_t>(digits - text) + static_cast<std::int32_t>(length) + 1;
 }
 
+constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::int32_t small_digits_max = 9;
+
+// The magnitude M * 2^e2 times 10^d rounded to an integer, ties to even, but
+// an exact half below one rounds up (the rule of the digit generator). False
+// when the numbers leave 64 bits: the generator then does the work.
+bool scaled_magnitude(std::uint32_t m, int e2, std::int32_t d, std::uint64_t* q) {
+  const std::uint64_t x = std::uint64_t{m} * small_powers_of_ten[d];  // below 2^54
+  if (e2 >= 0) {
+    if (e2 > 10) return false;
+    *q = x << e2;
+    return true;
+  }
+  if (e2 <= -64) return false;
+  const int s = -e2;
+  const std::uint64_t whole = x >> s;
+  const std::uint64_t rest = x & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const bool tie_up = (whole & 1) != 0 || whole == 0;
+  *q = whole + ((rest > half || (rest == half && tie_up)) ? 1 : 0);
+  return true;
+}
+
+// The F text of a normal value whose scaled digits fit 64 bits, in a field of
+// a given width with at most nine fraction digits: the same text as the digit
+// generator's, built from one integer. Its length, or -1 when this path does
+// not apply.
+std::int32_t small_f_text(char* text, const fnode* f, const void* item) {
+  const std::int32_t d = f->digits;
+  if (f->width == 0 || d < 0 || d > small_digits_max) return -1;
+  const std::uint32_t bits = real_bits(item);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased == 0 || biased == 0xFF) return -1;
+  std::uint64_t q;
+  if (!scaled_magnitude((bits & 0x7FFFFF) | 0x800000, static_cast<int>(biased) - 150, d, &q)) {
+    return -1;
+  }
+  char digits[32];  // right to left: the fraction, the point, the integer part
+  char* p = digits + sizeof digits;
+  for (std::int32_t i = 0; i < d; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  char* out = text;
+  if (const char sign = calculate_sign(static_cast<int>(bits >> 31))) *out++ = sign;
+  const auto length = static_cast<std::int32_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, static_cast<std::size_t>(length));
+  out[length] = '\0';
+  return static_cast<std::int32_t>(out - text) + length;
+}
+
 // The F text, or -1 for asterisks. +infinity in a field of three is "Inf".
 std::int32_t f_text(char* text, const fnode* f, const void* item, int kind) {
+  if (kind == 4) {
+    const std::int32_t n = small_f_text(text, f, item);
+    if (n >= 0) return n;
+  }
   const int flavor = get_float_flavor(item, kind, text);
   if (flavor == FLAVOR_FINITE) return finite_f_text(text, f, item, kind);
   if (flavor == FLAVOR_PLUS_INF && f->width == 3) std::memcpy(text, "Inf", 4);

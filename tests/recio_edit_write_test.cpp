@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -182,6 +183,36 @@ TEST(Rows, AgreeWithPrintfAcrossRange) {
         support::f10_field(v, 2) + support::f10_field(v, 4) + support::e10_3_field(v) + "\r\n";
   }
   EXPECT_EQ(written_bytes("(F10.2,F10.4,E10.3)", items), expected);
+}
+
+// F at every count of fraction digits up to beyond nine, for values whose
+// scaled digits fit 64 bits and values on either side of that limit (binary
+// exponents near 2^34 and 2^-63), against the C library's printf of the
+// widened value. No binary32 value below one is an exact half at these counts.
+TEST(Rows, FixedPointAgreesWithPrintfAtEachDigitCount) {
+  std::vector<float> values;
+  for (const std::uint32_t biased : {86u, 87u, 88u, 149u, 160u, 161u, 162u}) {
+    values.push_back(from_bits(biased << 23));
+    values.push_back(from_bits((biased << 23) | 0x807FFFFFu));
+  }
+  std::uint32_t state = 777;
+  for (int i = 0; i < 400; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t biased = 60 + (state >> 8) % 116;  // binary exponents -90 to 25
+    values.push_back(from_bits((state & 0x807FFFFFu) | (biased << 23)));
+  }
+  for (const int d : {1, 3, 5, 9, 10, 12}) {
+    std::vector<statement_item> items;
+    std::string expected;
+    for (const float v : values) {
+      items.push_back(real_item(v));
+      char text[64];
+      std::snprintf(text, sizeof text, "%40.*f\r\n", d, static_cast<double>(v));
+      expected += text;
+    }
+    const std::string format = "(F40." + std::to_string(d) + ")";
+    EXPECT_EQ(written_bytes(format, items), expected) << format;
+  }
 }
 
 // Fields wider than the fixed working buffer: the text is built in temporary
