@@ -122,12 +122,16 @@ std::int32_t small_f_text(char* text, const fnode* f, const void* item) {
   }
   char digits[32];  // right to left: the fraction, the point, the integer part
   char* p = digits + sizeof digits;
-  for (std::int32_t i = 0; i < d; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
+  auto fraction = static_cast<std::uint32_t>(q % small_powers_of_ten[d]);
+  std::uint64_t whole = q / small_powers_of_ten[d];
+  for (std::int32_t i = 0; i < d; ++i, fraction /= 10) {
+    *--p = static_cast<char>('0' + fraction % 10);
+  }
   *--p = '.';
   do {
-    *--p = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
   char* out = text;
   if (const char sign = calculate_sign(static_cast<int>(bits >> 31))) *out++ = sign;
   const auto length = static_cast<std::int32_t>(digits + sizeof digits - p);

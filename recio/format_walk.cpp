@@ -91,7 +91,7 @@ fnode* revert(fnode* root) {
   ioparm->reversion_flag = 1;
   root->current_child = last_top_level_group(root);
   root->counter = 0;
-  fnode* const f = next_in_group(root);
+  fnode* const f = next_in_root(root);
   if (f == nullptr) return nullptr;
   ioparm->saved_node = f;
   return &colon_node;
