@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "numconv/digits.h"
+#include "numconv/digits_unpack.h"
 #include "recio/edit.h"
 #include "recio/float_flavor.h"
 #include "recio/format.h"
@@ -86,10 +87,12 @@ constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000
                                                  100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr std::int32_t small_digits_max = 9;
 
-// The magnitude M * 2^e2 times 10^d rounded to an integer, ties to even, but
-// an exact half below one rounds up (the rule of the digit generator). False
-// when the numbers leave 64 bits: the generator then does the work.
-bool scaled_magnitude(std::uint32_t m, int e2, std::int32_t d, std::uint64_t* q) {
+// The magnitude M * 2^e2 times 10^d rounded to an integer, ties to even; with
+// `half_up_below_one` an exact half below one rounds up (the rule of the
+// digit generator for F). False when the numbers leave 64 bits: the generator
+// then does the work.
+[[gnu::always_inline]] inline bool scaled_magnitude(std::uint32_t m, int e2, std::int32_t d,
+                                                    bool half_up_below_one, std::uint64_t* q) {
   const std::uint64_t x = std::uint64_t{m} * small_powers_of_ten[d];  // below 2^54
   if (e2 >= 0) {
     if (e2 > 10) return false;
@@ -101,8 +104,51 @@ bool scaled_magnitude(std::uint32_t m, int e2, std::int32_t d, std::uint64_t* q)
   const std::uint64_t whole = x >> s;
   const std::uint64_t rest = x & ((std::uint64_t{1} << s) - 1);
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
-  const bool tie_up = (whole & 1) != 0 || whole == 0;
+  const bool tie_up = (whole & 1) != 0 || (whole == 0 && half_up_below_one);
   *q = whole + ((rest > half || (rest == half && tie_up)) ? 1 : 0);
+  return true;
+}
+
+// The magnitude M * 2^e2 divided by 10^j rounded to an integer, ties to even;
+// false when the numbers leave 64 bits.
+bool divided_magnitude(std::uint32_t m, int e2, std::int32_t j, std::uint64_t* q) {
+  std::uint64_t a = m;
+  std::uint64_t b = small_powers_of_ten[j];  // below 2^30
+  if (e2 >= 0) {
+    if (e2 > 39) return false;
+    a <<= e2;  // below 2^63
+  } else {
+    if (e2 < -33) return false;
+    b <<= -e2;  // below 2^63
+  }
+  const std::uint64_t whole = a / b;
+  const std::uint64_t twice_rest = (a % b) << 1;
+  *q = whole + ((twice_rest > b || (twice_rest == b && (whole & 1) != 0)) ? 1 : 0);
+  return true;
+}
+
+// The digits of E for a normal value through 64-bit integers: its d
+// significant digits (1 to 9), rounded to nearest with ties to even, and in
+// `exponent` the decimal exponent of the first digit, as the digit generator
+// gives them. False when this path does not apply.
+bool small_e_digits(char* out, const void* item, std::int32_t d, int* exponent) {
+  if (d < 1 || d > small_digits_max) return false;
+  unpacked_real u;
+  unpack_real(item, 4, u);
+  if (u.subnormal) return false;  // zero among them
+  int k = decimal_exponent(u);
+  const int p = d - 1 - k;  // the magnitude times 10^p lies in [10^(d-1), 10^d)
+  std::uint64_t n = 0;
+  const bool fits = p >= 0 ? p <= small_digits_max && scaled_magnitude(u.m, u.e2, p, false, &n)
+                           : -p <= small_digits_max && divided_magnitude(u.m, u.e2, -p, &n);
+  if (!fits) return false;
+  if (n == small_powers_of_ten[d]) {
+    n = small_powers_of_ten[d - 1];
+    ++k;
+  }
+  for (std::int32_t i = d - 1; i >= 0; --i, n /= 10) out[i] = static_cast<char>('0' + n % 10);
+  out[d] = '\0';
+  *exponent = k;
   return true;
 }
 
@@ -117,7 +163,8 @@ std::int32_t small_f_text(char* text, const fnode* f, const void* item) {
   const std::uint32_t biased = (bits >> 23) & 0xFF;
   if (biased == 0 || biased == 0xFF) return -1;
   std::uint64_t q;
-  if (!scaled_magnitude((bits & 0x7FFFFF) | 0x800000, static_cast<int>(biased) - 150, d, &q)) {
+  if (!scaled_magnitude((bits & 0x7FFFFF) | 0x800000, static_cast<int>(biased) - 150, d, true,
+                        &q)) {
     return -1;
   }
   char digits[32];  // right to left: the fraction, the point, the integer part
@@ -192,7 +239,9 @@ std::int32_t e_text(char* text, const fnode* f, const void* item, int kind, char
   *p++ = '0';
   *p++ = '.';
   int q = 0;
-  if (format_fixed('E', p, item, kind, d, &q) != 0) return -1;
+  if (!(kind == 4 && small_e_digits(p, item, d, &q)) &&
+      format_fixed('E', p, item, kind, d, &q) != 0)
+    return -1;
   if (format_exponent(text, letter, q + 1, f->exponent_width) != 0) return -1;
   return static_cast<std::int32_t>(std::strlen(text));
 }
