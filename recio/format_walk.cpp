@@ -151,7 +151,7 @@ void edit_input(const fnode* f, walk_item* item) {
 // suit the descriptor (the mismatch has been reported).
 bool edit_item(fnode* f, walk_item* item) {
   const int expected = f->kind == FNODE_A ? TYPE_CHARACTER : TYPE_REAL;
-  if (require_type(expected, item->type, f) != 0) return false;
+  if (item->type != expected && require_type(expected, item->type, f) != 0) return false;
   if (ioparm->is_write != 0) {
     edit_output(f, item);
   } else {
