@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "numconv/digits.h"
+#include "numconv/digits_unpack.h"
 #include "recio/edit.h"
 #include "recio/float_flavor.h"
 #include "recio/format.h"
@@ -82,8 +83,116 @@ std::int32_t finite_f_text(char* text, const fnode* f, const void* item, int kin
   return static_cast<std::int32_t>(digits - text) + static_cast<std::int32_t>(length) + 1;
 }
 
+constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::int32_t small_digits_max = 9;
+
+// The magnitude M * 2^e2 times 10^d rounded to an integer, ties to even; with
+// `half_up_below_one` an exact half below one rounds up (the rule of the
+// digit generator for F). False when the numbers leave 64 bits: the generator
+// then does the work.
+[[gnu::always_inline]] inline bool scaled_magnitude(std::uint32_t m, int e2, std::int32_t d,
+                                                    bool half_up_below_one, std::uint64_t* q) {
+  const std::uint64_t x = std::uint64_t{m} * small_powers_of_ten[d];  // below 2^54
+  if (e2 >= 0) {
+    if (e2 > 10) return false;
+    *q = x << e2;
+    return true;
+  }
+  if (e2 <= -64) return false;
+  const int s = -e2;
+  const std::uint64_t whole = x >> s;
+  const std::uint64_t rest = x & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const bool tie_up = (whole & 1) != 0 || (whole == 0 && half_up_below_one);
+  *q = whole + ((rest > half || (rest == half && tie_up)) ? 1 : 0);
+  return true;
+}
+
+// The magnitude M * 2^e2 divided by 10^j rounded to an integer, ties to even;
+// false when the numbers leave 64 bits.
+bool divided_magnitude(std::uint32_t m, int e2, std::int32_t j, std::uint64_t* q) {
+  std::uint64_t a = m;
+  std::uint64_t b = small_powers_of_ten[j];  // below 2^30
+  if (e2 >= 0) {
+    if (e2 > 39) return false;
+    a <<= e2;  // below 2^63
+  } else {
+    if (e2 < -33) return false;
+    b <<= -e2;  // below 2^63
+  }
+  const std::uint64_t whole = a / b;
+  const std::uint64_t twice_rest = (a % b) << 1;
+  *q = whole + ((twice_rest > b || (twice_rest == b && (whole & 1) != 0)) ? 1 : 0);
+  return true;
+}
+
+// The digits of E for a normal value through 64-bit integers: its d
+// significant digits (1 to 9), rounded to nearest with ties to even, and in
+// `exponent` the decimal exponent of the first digit, as the digit generator
+// gives them. False when this path does not apply.
+bool small_e_digits(char* out, const void* item, std::int32_t d, int* exponent) {
+  if (d < 1 || d > small_digits_max) return false;
+  unpacked_real u;
+  unpack_real(item, 4, u);
+  if (u.subnormal) return false;  // zero among them
+  int k = decimal_exponent(u);
+  const int p = d - 1 - k;  // the magnitude times 10^p lies in [10^(d-1), 10^d)
+  std::uint64_t n = 0;
+  const bool fits = p >= 0 ? p <= small_digits_max && scaled_magnitude(u.m, u.e2, p, false, &n)
+                           : -p <= small_digits_max && divided_magnitude(u.m, u.e2, -p, &n);
+  if (!fits) return false;
+  if (n == small_powers_of_ten[d]) {
+    n = small_powers_of_ten[d - 1];
+    ++k;
+  }
+  for (std::int32_t i = d - 1; i >= 0; --i, n /= 10) out[i] = static_cast<char>('0' + n % 10);
+  out[d] = '\0';
+  *exponent = k;
+  return true;
+}
+
+// The F text of a normal value whose scaled digits fit 64 bits, in a field of
+// a given width with at most nine fraction digits: the same text as the digit
+// generator's, built from one integer. Its length, or -1 when this path does
+// not apply.
+std::int32_t small_f_text(char* text, const fnode* f, const void* item) {
+  const std::int32_t d = f->digits;
+  if (f->width == 0 || d < 0 || d > small_digits_max) return -1;
+  const std::uint32_t bits = real_bits(item);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased == 0 || biased == 0xFF) return -1;
+  std::uint64_t q;
+  if (!scaled_magnitude((bits & 0x7FFFFF) | 0x800000, static_cast<int>(biased) - 150, d, true,
+                        &q)) {
+    return -1;
+  }
+  char digits[32];  // right to left: the fraction, the point, the integer part
+  char* p = digits + sizeof digits;
+  auto fraction = static_cast<std::uint32_t>(q % small_powers_of_ten[d]);
+  std::uint64_t whole = q / small_powers_of_ten[d];
+  for (std::int32_t i = 0; i < d; ++i, fraction /= 10) {
+    *--p = static_cast<char>('0' + fraction % 10);
+  }
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  char* out = text;
+  if (const char sign = calculate_sign(static_cast<int>(bits >> 31))) *out++ = sign;
+  const auto length = static_cast<std::int32_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, static_cast<std::size_t>(length));
+  out[length] = '\0';
+  return static_cast<std::int32_t>(out - text) + length;
+}
+
 // The F text, or -1 for asterisks. +infinity in a field of three is "Inf".
 std::int32_t f_text(char* text, const fnode* f, const void* item, int kind) {
+  if (kind == 4) {
+    const std::int32_t n = small_f_text(text, f, item);
+    if (n >= 0) return n;
+  }
   const int flavor = get_float_flavor(item, kind, text);
   if (flavor == FLAVOR_FINITE) return finite_f_text(text, f, item, kind);
   if (flavor == FLAVOR_PLUS_INF && f->width == 3) std::memcpy(text, "Inf", 4);
@@ -130,7 +239,9 @@ std::int32_t e_text(char* text, const fnode* f, const void* item, int kind, char
   *p++ = '0';
   *p++ = '.';
   int q = 0;
-  if (format_fixed('E', p, item, kind, d, &q) != 0) return -1;
+  if (!(kind == 4 && small_e_digits(p, item, d, &q)) &&
+      format_fixed('E', p, item, kind, d, &q) != 0)
+    return -1;
   if (format_exponent(text, letter, q + 1, f->exponent_width) != 0) return -1;
   return static_cast<std::int32_t>(std::strlen(text));
 }

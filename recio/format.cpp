@@ -530,7 +530,7 @@ cached_format* cache_entry_of(fnode* root) {
 }
 
 // True when the free entry `c` holds the current statement's format text.
-bool holds_statement_format(const cached_format& c) {
+inline bool holds_statement_format(const cached_format& c) {
   const std::int32_t length = ioparm->format_len;
   return c.node_count != 0 && c.address == ioparm->format && c.length == length &&
          c.is_write == ioparm->is_write && !c.in_use &&

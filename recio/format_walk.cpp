@@ -18,12 +18,9 @@ bool is_data_descriptor(fnode_kind kind) {
   return kind == FNODE_A || kind == FNODE_F || kind == FNODE_E;
 }
 
-fnode* next_in_group(fnode* group);
-
 // A node that is not a group is handed out `repeat` times in a row, then
 // reports itself exhausted (nullptr) and starts over.
-fnode* next_node(fnode* f) {
-  if (f->kind == FNODE_GROUP) return next_in_group(f);
+inline fnode* next_leaf(fnode* f) {
   if (f->counter < f->repeat) {
     ++f->counter;
     return f;
@@ -32,19 +29,49 @@ fnode* next_node(fnode* f) {
   return nullptr;
 }
 
-// A group walks its list `repeat` times, resuming at its current child.
+// A group walks its list `repeat` times, resuming at its current child. The
+// children that are not groups are stepped here, without a call.
 fnode* next_in_group(fnode* group) {
   if (group->first_child == nullptr) group->counter = group->repeat;
   while (group->counter < group->repeat) {
-    if (group->current_child == nullptr) group->current_child = group->first_child;
-    for (; group->current_child != nullptr; group->current_child = group->current_child->next) {
-      if (fnode* const f = next_node(group->current_child)) return f;
+    fnode* child = group->current_child != nullptr ? group->current_child : group->first_child;
+    for (; child != nullptr; child = child->next) {
+      fnode* const f = child->kind == FNODE_GROUP ? next_in_group(child) : next_leaf(child);
+      if (f != nullptr) {
+        group->current_child = child;
+        return f;
+      }
     }
+    group->current_child = nullptr;
     ++group->counter;
   }
   group->counter = 0;
   group->current_child = nullptr;
   return nullptr;
+}
+
+// The step of the root, a group, with its common case inline: the next leaf
+// of the current pass. At a child that is a group, and at the end of a pass,
+// the general step carries on from the state reached here, which is the state
+// it would itself have reached.
+inline fnode* next_in_root(fnode* root) {
+  if (root->first_child == nullptr || root->counter >= root->repeat) return next_in_group(root);
+  fnode* child = root->current_child != nullptr ? root->current_child : root->first_child;
+  for (; child != nullptr && child->kind != FNODE_GROUP; child = child->next) {
+    if (child->counter < child->repeat) {
+      ++child->counter;
+      root->current_child = child;
+      return child;
+    }
+    child->counter = 0;
+  }
+  if (child == nullptr) {
+    root->current_child = nullptr;
+    ++root->counter;
+  } else {
+    root->current_child = child;
+  }
+  return next_in_group(root);
 }
 
 // The last group among the root's own children; a deeper group does not count.
@@ -64,7 +91,7 @@ fnode* revert(fnode* root) {
   ioparm->reversion_flag = 1;
   root->current_child = last_top_level_group(root);
   root->counter = 0;
-  fnode* const f = next_node(root);
+  fnode* const f = next_in_root(root);
   if (f == nullptr) return nullptr;
   ioparm->saved_node = f;
   return &colon_node;
@@ -124,7 +151,7 @@ void edit_input(const fnode* f, walk_item* item) {
 // suit the descriptor (the mismatch has been reported).
 bool edit_item(fnode* f, walk_item* item) {
   const int expected = f->kind == FNODE_A ? TYPE_CHARACTER : TYPE_REAL;
-  if (require_type(expected, item->type, f) != 0) return false;
+  if (item->type != expected && require_type(expected, item->type, f) != 0) return false;
   if (ioparm->is_write != 0) {
     edit_output(f, item);
   } else {
@@ -168,18 +195,27 @@ bool run_node(fnode* f, walk_item* item) {
 
 }  // namespace
 
-fnode* next_format() {
-  fnode* f = ioparm->saved_node;
+namespace {
+
+// next_format, inline in the item handler.
+inline fnode* take_next_node(ioparm_block* p) {
+  fnode* f = p->saved_node;
   if (f != nullptr) {
-    ioparm->saved_node = nullptr;
+    p->saved_node = nullptr;
   } else {
-    fnode* const root = ioparm->format_root;
+    fnode* const root = p->format_root;
     if (root == nullptr) return nullptr;
-    f = next_node(root);
-    if (f == nullptr) return ioparm->reversion_ok != 0 ? revert(root) : nullptr;
+    f = next_in_root(root);
+    if (f == nullptr) return p->reversion_ok != 0 ? revert(root) : nullptr;
   }
-  if (is_data_descriptor(f->kind)) ioparm->reversion_ok = 1;
+  if (is_data_descriptor(f->kind)) p->reversion_ok = 1;
   return f;
+}
+
+}  // namespace
+
+fnode* next_format() {
+  return take_next_node(ioparm);
 }
 
 void unget_format(fnode* node) {
@@ -190,7 +226,7 @@ void formatted_transfer(int type, void* item, int size) {
   walk_item current = {type == TYPE_COMPLEX ? TYPE_REAL : type, static_cast<char*>(item), size,
                        type == TYPE_NONE ? 0 : (type == TYPE_COMPLEX ? 2 : 1)};
   while (ioparm->library_return == LIBRARY_OK) {
-    fnode* const f = next_format();
+    fnode* const f = take_next_node(ioparm);
     if (f == nullptr) {
       if (current.pending > 0) format_error(nullptr, msg_exhausted);
       return;

@@ -88,11 +88,40 @@ void read_pieces(unit* u) {
   }
 }
 
+// Takes the next record straight from the stream buffer when it holds the
+// whole line and the line fits the record buffer and recl: one copy, no
+// growth. False, with nothing taken, otherwise.
+bool read_buffered_record(unit* u) {
+  const std::int64_t room = u->record_capacity < u->recl ? u->record_capacity : u->recl;
+  std::int32_t n = 0;
+  const char* line = salloc_buffered_line(u->stream, static_cast<std::int32_t>(room) + 1, &n);
+  if (line == nullptr) return false;
+  std::int32_t length = n - 1;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  std::memcpy(u->record, line, static_cast<std::size_t>(length));
+  u->record_length = length;
+  ++u->record_number;
+  return true;
+}
+
 // Hands `n` bytes to the unit's stream as one output request.
 bool put_bytes(unit* u, const char* bytes, std::int32_t n) {
   char* room = salloc_w(u->stream, n);
   if (room == nullptr) return false;
   std::memcpy(room, bytes, static_cast<std::size_t>(n));
+  return sfree(u->stream);
+}
+
+// Hands the record and its CR LF to the unit's stream as one output request,
+// so that an unbuffered stream passes both to the operating system in one
+// write when the statement ends.
+bool put_record(unit* u) {
+  const std::int32_t n = u->high_water;
+  char* room = salloc_w(u->stream, n + 2);
+  if (room == nullptr) return false;
+  if (n > 0) std::memcpy(room, u->record, static_cast<std::size_t>(n));
+  room[n] = '\r';
+  room[n + 1] = '\n';
   return sfree(u->stream);
 }
 
@@ -102,17 +131,29 @@ bool size_record_buffer(std::int32_t n) {
   return size_record(current_unit, n);
 }
 
-void read_next_record() {
-  unit* u = current_unit;
-  u->record_length = 0;
-  u->record_pos = 0;
+namespace {
+
+// Every case but the common one: the first record of a unit, the end of the
+// file, and a line that the stream buffer does not yet hold whole.
+[[gnu::noinline]] void read_record_slowly(unit* u) {
   if (u->record == nullptr && !size_record(u, 1)) return;
   if (u->eof_seen) {
     u->endfile = AT_ENDFILE;
     generate_error(ERROR_END, nullptr);
     return;
   }
+  if (read_buffered_record(u)) return;
   read_pieces(u);
+}
+
+}  // namespace
+
+void read_next_record() {
+  unit* u = current_unit;
+  u->record_length = 0;
+  u->record_pos = 0;
+  if (u->record != nullptr && u->eof_seen == 0 && read_buffered_record(u)) return;
+  read_record_slowly(u);
 }
 
 const char* read_block(std::int32_t* n) {
@@ -196,9 +237,7 @@ bool terminate_record(unit* u) {
 void write_record() {
   unit* u = current_unit;
   struct stream* s = u->stream;
-  const bool written =
-      (u->high_water == 0 || put_bytes(u, u->record, u->high_water)) && terminate_record(u);
-  if (!written) {
+  if (!put_record(u)) {
     generate_error(ERROR_OS, nullptr);
     return;
   }

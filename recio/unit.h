@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "recio/platform.h"
 
@@ -142,6 +143,25 @@ void st_close();
 // end of the file). nullptr on failure. The piece stays valid until the next
 // operation on the stream.
 char* salloc_rline(struct stream* s, std::int32_t* n);
+// The line at logical_position, up to and including its LF, when the buffer
+// already holds all of it within `limit` bytes; `n` out: its length. Advances
+// past it. nullptr, with nothing taken, when the line is not there whole or
+// output is pending: salloc_rline then reads it.
+// Inline: every input record of a file passes here.
+inline const char* salloc_buffered_line(struct stream* s, std::int32_t limit, std::int32_t* n) {
+  if (s->dirty_bytes != 0) return nullptr;
+  const std::int64_t start = s->logical_position - s->buffer_origin;
+  if (start < 0 || start >= s->valid_bytes) return nullptr;
+  std::int64_t available = s->valid_bytes - start;
+  if (available > limit) available = limit;
+  const char* const line = s->buffer + start;
+  const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
+  if (lf == nullptr) return nullptr;
+  const auto length = static_cast<std::int32_t>(static_cast<const char*>(lf) - line + 1);
+  s->logical_position += length;
+  *n = length;
+  return line;
+}
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);
 // End of an output request: writes pending bytes of an unbuffered stream.

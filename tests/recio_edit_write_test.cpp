@@ -3,7 +3,10 @@
 // zeros), infinities and NaNs, wide fields, and the exponent part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -182,6 +185,68 @@ TEST(Rows, AgreeWithPrintfAcrossRange) {
         support::f10_field(v, 2) + support::f10_field(v, 4) + support::e10_3_field(v) + "\r\n";
   }
   EXPECT_EQ(written_bytes("(F10.2,F10.4,E10.3)", items), expected);
+}
+
+// F and E at digit counts up to beyond nine, for values whose scaled digits
+// fit 64 bits and values on either side of that limit (binary exponents near
+// 2^34 and 2^-63), against the C library's printf of the widened value. No
+// binary32 value below one is an exact half at these counts.
+// printf's "%.*e" of the widened value rewritten as E40.d: sign, "0.", the
+// d digits, and the exponent one higher with its sign and two digits.
+std::string e40_field(float v, int d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*e", d - 1, std::fabs(static_cast<double>(v)));
+  std::string digits(1, text[0]);
+  const char* e = std::strchr(text, 'e');
+  if (d > 1) digits.append(text + 2, static_cast<std::size_t>(e - (text + 2)));
+  const int exponent = std::atoi(e + 1) + 1;
+  char field[64];
+  std::snprintf(field, sizeof field, "%40s",
+                ((std::signbit(v) ? "-0." : "0.") + digits + (exponent < 0 ? "E-" : "E+") +
+                 (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent)))
+                    .c_str());
+  return field;
+}
+
+TEST(Rows, FixedPointAndExponentAgreeWithPrintfAtEachDigitCount) {
+  std::vector<float> values;
+  for (const std::uint32_t biased : {86u, 87u, 88u, 149u, 160u, 161u, 162u}) {
+    values.push_back(from_bits(biased << 23));
+    values.push_back(from_bits((biased << 23) | 0x807FFFFFu));
+  }
+  // Exact ties at some of the digit counts below, above one and below.
+  for (const float tie : {1225.0f, 1235.0f, 98765.0f, 2.5f, 0.125f, 0.375f}) {
+    values.push_back(tie);
+    values.push_back(-tie);
+  }
+  std::uint32_t state = 777;
+  for (int i = 0; i < 400; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t biased = 60 + (state >> 8) % 116;  // binary exponents -90 to 25
+    values.push_back(from_bits((state & 0x807FFFFFu) | (biased << 23)));
+  }
+  for (const int d : {1, 3, 5, 9, 10, 12}) {
+    std::vector<statement_item> items;
+    std::string expected;
+    for (const float v : values) {
+      items.push_back(real_item(v));
+      char text[64];
+      std::snprintf(text, sizeof text, "%40.*f\r\n", d, static_cast<double>(v));
+      expected += text;
+    }
+    const std::string format = "(F40." + std::to_string(d) + ")";
+    EXPECT_EQ(written_bytes(format, items), expected) << format;
+  }
+  for (const int d : {1, 2, 3, 4, 6, 9, 10}) {
+    std::vector<statement_item> items;
+    std::string expected;
+    for (const float v : values) {
+      items.push_back(real_item(v));
+      expected += e40_field(v, d) + "\r\n";
+    }
+    const std::string format = "(E40." + std::to_string(d) + ")";
+    EXPECT_EQ(written_bytes(format, items), expected) << format;
+  }
 }
 
 // Fields wider than the fixed working buffer: the text is built in temporary

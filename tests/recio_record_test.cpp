@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include "recio/statement.h"
 #include "tests/support/files.h"
 #include "tests/support/formatted_statement.h"
+#include "tests/support/os_text.h"
 #include "tests/support/record_statement.h"
 
 namespace corvex {
@@ -350,6 +357,72 @@ INSTANTIATE_TEST_SUITE_P(items, type_mismatch, ::testing::ValuesIn(type_mismatch
                          [](const auto& param_info) {
                            return std::string(param_info.param.label);
                          });
+
+#ifndef _WIN32
+// Standard output replaced for the length of one test: by one end of a
+// socket pair that keeps the bytes of every write apart as one message, or by
+// a device that refuses every write.
+class console_output : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (saved_ >= 0) dup2(saved_, STDOUT_FILENO);
+    if (saved_ >= 0) close(saved_);
+    for (const int fd : pair_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  // Standard output becomes one end of a packet socket pair.
+  void capture_writes() {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair_), 0);
+    saved_ = dup(STDOUT_FILENO);
+    ASSERT_GE(saved_, 0);
+    ASSERT_GE(dup2(pair_[0], STDOUT_FILENO), 0);
+  }
+  void restore() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  // The writes that reached standard output, one message each.
+  std::vector<std::string> writes() {
+    std::vector<std::string> all;
+    char message[4096];
+    for (;;) {
+      const ssize_t n = recv(pair_[1], message, sizeof message, MSG_DONTWAIT);
+      if (n < 0) return all;
+      all.emplace_back(message, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int saved_ = -1;
+  int pair_[2] = {-1, -1};
+};
+
+TEST_F(console_output, each_record_and_its_cr_lf_leave_in_one_write) {
+  support::start_runtime_once();
+  capture_writes();
+  const int first = write_texts(6, {"ab", "cd"}, 57);
+  const int empty = write_texts(6, {}, 57);
+  restore();
+  EXPECT_EQ(first, LIBRARY_OK);
+  EXPECT_EQ(empty, LIBRARY_OK);
+  EXPECT_EQ(writes(), (std::vector<std::string>{"abcd\r\n", "\r\n"}));
+}
+
+TEST_F(console_output, refused_write_stops_the_run_with_the_systems_text) {
+  if (!support::full_device_available) GTEST_SKIP() << "no device here refuses every write";
+  support::start_runtime_once();
+  EXPECT_EXIT(
+      {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, STDOUT_FILENO);
+        write_texts(6, {"ab"}, 57);
+      },
+      ::testing::ExitedWithCode(2),
+      literal_regex(support::os_failure_text(support::os_failure::no_space) + "\n") + "$");
+}
+#endif
 
 }  // namespace
 }  // namespace corvex
