@@ -816,10 +816,52 @@ LIST_SCAN_INLINE std::uint64_t leading_digits_value(std::uint64_t word, int n) {
   return (((t & mask) * pairs_to_quads) + (((t >> 16) & mask) * quads_to_eight)) >> 32;
 }
 
+// The value of the whole digits (the first `whole_digits`, 0 to 7, bytes of
+// `whole`) followed by the fraction digits (the first `fraction_digits`, 0 to
+// 8, bytes of `fraction`). Up to eight digits in all are joined into one word
+// and combined once; more take a second word from the fraction's last bytes.
+LIST_SCAN_INLINE std::uint64_t mantissa_value(std::uint64_t whole, int whole_digits,
+                                              std::uint64_t fraction, int fraction_digits) {
+  const int whole_bits = 8 * whole_digits;
+  const std::uint64_t joined =
+      (whole & ((std::uint64_t{1} << whole_bits) - 1)) | (fraction << whole_bits);
+  const int total = whole_digits + fraction_digits;
+  if (total <= 8) return leading_digits_value(joined, total);
+  // At least one whole digit: the fraction's bytes that did not fit the word.
+  const int rest = total - 8;
+  return leading_digits_value(joined, 8) * pow10_upto8[rest] +
+         leading_digits_value(fraction >> (64 - whole_bits), rest);
+}
+
+// The value of the first n (1 to 4) bytes of the word, all digits; two digits,
+// the usual exponent, by one step.
+LIST_SCAN_INLINE int exponent_value(std::uint64_t word, int n) {
+  if (n == 2) [[likely]] {
+    const std::uint64_t t = word - '0' * byte_ones;
+    return static_cast<int>((t & 0xFF) * 10 + ((t >> 8) & 0xFF));
+  }
+  return static_cast<int>(leading_digits_value(word, n));
+}
+
 // Bytes that scan_short_number_wide may read from the number's first byte on:
 // a sign, 7 digits, a period, 16 digits, the exponent letter and sign, and
 // a word at the exponent's first digit.
 inline constexpr std::ptrdiff_t wide_scan_reach = 1 + 7 + 1 + 16 + 2 + 8;
+
+// The exponent part at `p`, if any, by words: its value into `e`; nullptr when
+// it has no digit or more than four.
+LIST_SCAN_INLINE const unsigned char* wide_exponent(const unsigned char* p, int& e) {
+  if (!is_exponent_letter(*p)) return p;
+  ++p;
+  const bool negative = *p == '-';
+  p += is_sign(*p) ? 1 : 0;
+  const std::uint64_t word = load_word(p);
+  const int n = digit_bytes(word);
+  if (n == 0 || n > 4) return nullptr;
+  e = exponent_value(word, n);
+  e = negative ? -e : e;
+  return p + n;
+}
 
 // scan_short_number for a number with at least wide_scan_reach readable bytes
 // from `p` on, in straight-line steps of one word each: at most 7 digits
@@ -831,13 +873,13 @@ LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
   const std::uint64_t whole = load_word(p);
   const int whole_digits = digit_bytes(whole);
   if (whole_digits == 8) return n;
-  std::uint64_t w = leading_digits_value(whole, whole_digits);
   p += whole_digits;
+  std::uint64_t w;
   int fraction = 0;
   if (*p == '.') {
     const std::uint64_t head = load_word(++p);
     fraction = digit_bytes(head);
-    w = w * pow10_upto8[fraction] + leading_digits_value(head, fraction);
+    w = mantissa_value(whole, whole_digits, head, fraction);
     p += fraction;
     if (fraction == 8) {
       const std::uint64_t tail = load_word(p);
@@ -847,21 +889,13 @@ LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
       p += more;
       fraction += more;
     }
+  } else {
+    w = leading_digits_value(whole, whole_digits);
   }
   if (whole_digits + fraction == 0) return n;
   int e = 0;
-  if (is_exponent_letter(*p)) {
-    ++p;
-    const bool negative_exponent = *p == '-';
-    p += is_sign(*p) ? 1 : 0;
-    const std::uint64_t exponent = load_word(p);
-    const int exponent_digits = digit_bytes(exponent);
-    if (exponent_digits == 0 || exponent_digits > 4) return n;
-    e = static_cast<int>(leading_digits_value(exponent, exponent_digits));
-    e = negative_exponent ? -e : e;
-    p += exponent_digits;
-  }
-  if (!is_terminator(*p)) return n;  // the stop byte at the record end is one
+  p = wide_exponent(p, e);
+  if (p == nullptr || !is_terminator(*p)) return n;  // the stop byte at the record end is one
   n.digits = w;
   n.exponent = e - fraction;
   n.end = p;

@@ -204,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                       real_form{"87654321.87654321", bits(87654321.87654321f)},
                       real_form{"-00000000.00000000", bits(-0.0f)}));
 
+// Whole and fraction digits on either side of eight in all, which the scan
+// joins into one word or spreads over two; fractions of eight digits and more;
+// exponents of one to four digits.
+INSTANTIATE_TEST_SUITE_P(
+    digit_counts, real_forms,
+    ::testing::Values(
+        real_form{"1.2345678", bits(1.2345678f)}, real_form{"12.345678", bits(12.345678f)},
+        real_form{"1.23456789", bits(1.23456789f)}, real_form{"1234567.8", bits(1234567.8f)},
+        real_form{"1234567.89", bits(1234567.89f)},
+        real_form{"1234567.12345678", bits(1234567.12345678f)},
+        real_form{"-.12345678", bits(-.12345678f)}, real_form{"-0.65300704", bits(-0.65300704f)},
+        real_form{"9.8765432109876E-03", bits(9.8765432109876E-03f)},
+        real_form{"4.5e7", bits(4.5e7f)}, real_form{"4.5D-012", bits(4.5e-12f)},
+        real_form{"-4.5e+0012", bits(-4.5e12f)}, real_form{"7E+01", bits(70.0f)}));
+
 // A number need not hold a digit: it is then zero of its sign.
 INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
                          ::testing::Values(real_form{"-", bits(-0.0f)}, real_form{"+", 0u},
