@@ -1190,10 +1190,8 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
       0) {
     return false;
   }
-  unit* const u = current_unit;
-  if (u->endfile != NO_ENDFILE || u->record_pos > u->record_length || !mark_record_end()) {
-    return false;
-  }
+  unit* const u = current_unit;  // connected, and not past its end of file
+  if (u->record_pos > u->record_length || !mark_record_end()) return false;
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const unsigned char* p = record + u->record_pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
