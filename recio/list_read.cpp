@@ -1062,17 +1062,18 @@ LIST_SCAN_INLINE unit* unit_in_record() {
   return u;
 }
 
-// The scanned short number `n` (declined when its end is nullptr) as the value
-// of a REAL item: converted, stored into the item, the record position moved
-// behind it. False, with nothing changed, when the conversion leaves it undecided.
-LIST_SCAN_INLINE bool take_short_number(unit* u, const short_number& n, void* item) {
+// The scanned short number `n` (declined when its end is nullptr) in the
+// record buffer `record` of `u` as the value of a REAL item: converted, stored
+// into the item, the record position moved behind it. False, with nothing
+// changed, when the conversion leaves it undecided.
+LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, const short_number& n,
+                                        void* item) {
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
   }
   std::memcpy(list_state.value, &bits, sizeof bits);
-  u->record_pos =
-      static_cast<std::int32_t>(n.end - reinterpret_cast<const unsigned char*>(u->record));
+  u->record_pos = static_cast<std::int32_t>(n.end - record);
   list_state.saved_type = TYPE_REAL;
   std::memcpy(item, &bits, sizeof bits);
   return true;
@@ -1086,17 +1087,8 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const short_number& n, void* it
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  return take_short_number(u, scan_number_in_buffer(start, record + u->record_capacity), item);
-}
-
-// take_number by the straight-line scan alone, which needs no call and few
-// registers; false also where only the scan by runs of digits would take it.
-LIST_SCAN_INLINE bool take_number_wide(unit* u, const unsigned char* start, void* item) {
-  if (!words_in_text_order || !starts_number(*start)) return false;
-  const auto* const readable_end =
-      reinterpret_cast<const unsigned char*>(u->record) + u->record_capacity;
-  if (readable_end - start < wide_scan_reach) return false;
-  return take_short_number(u, scan_short_number_wide(start), item);
+  return take_short_number(u, record, scan_number_in_buffer(start, record + u->record_capacity),
+                           item);
 }
 
 // The separator has met the record end after blanks alone (no comma): takes
@@ -1182,23 +1174,31 @@ namespace {
 }
 
 // The most common item of all: a later REAL item whose number follows the
-// previous value in the same record, after one separator. Read exactly as
-// read_real_in_record reads it; false, with nothing changed, for anything
-// else, the record end included. No call is made on the way.
+// previous value in the same record, after one separator, with room in the
+// buffer for the straight-line scan. Read exactly as read_real_in_record
+// reads it; false, with nothing changed, for anything else, the record end
+// included. No call is made on the way.
 LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
   if ((ioparm->first_item | list_state.input_complete | pushback_count | list_state.repeat_count) !=
       0) {
     return false;
   }
   unit* const u = current_unit;  // connected, and not past its end of file
-  if (u->record_pos > u->record_length || !mark_record_end()) return false;
-  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const unsigned char* p = record + u->record_pos;
+  const std::int32_t pos = u->record_pos;
+  const std::int32_t length = u->record_length;
+  // Every byte up to the record end is followed by room for the scan.
+  if (!words_in_text_order || pos > length || u->record_capacity - length < wide_scan_reach) {
+    return false;
+  }
+  auto* const record = reinterpret_cast<unsigned char*>(u->record);
+  record[length] = record_stop_byte;
+  const unsigned char* p = record + pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
   if (is_blank(*p)) p = blanks_in_record(p);
-  if (p == record + u->record_length) return false;
   if (*p == ',') p = blanks_in_record(p + 1);
-  return take_number_wide(u, p, item);
+  // The stop byte at the record end starts no number.
+  if (!starts_number(*p)) return false;
+  return take_short_number(u, record, scan_short_number_wide(p), item);
 }
 
 }  // namespace
