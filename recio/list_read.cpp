@@ -865,7 +865,7 @@ LIST_SCAN_INLINE const unsigned char* wide_exponent(const unsigned char* p, int&
 
 // scan_short_number for a number with at least wide_scan_reach readable bytes
 // from `p` on, in straight-line steps of one word each: at most 7 digits
-// before the period and 15 after it, and 1 to 4 exponent digits. Anything
+// before the period and 16 after it, 19 in all, and 1 to 4 exponent digits. Anything
 // else, short numbers of other shapes included, gives an end of nullptr.
 LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
   short_number n{0, 0, *p == '-', nullptr};
@@ -884,7 +884,8 @@ LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
     if (fraction == 8) {
       const std::uint64_t tail = load_word(p);
       const int more = digit_bytes(tail);
-      if (more == 8) return n;
+      // No more digits than a 64-bit word holds whole.
+      if (whole_digits + fraction + more > leading_digits_max) return n;
       w = w * pow10_upto8[more] + leading_digits_value(tail, more);
       p += more;
       fraction += more;

@@ -217,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         real_form{"-.12345678", bits(-.12345678f)}, real_form{"-0.65300704", bits(-0.65300704f)},
         real_form{"9.8765432109876E-03", bits(9.8765432109876E-03f)},
         real_form{"4.5e7", bits(4.5e7f)}, real_form{"4.5D-012", bits(4.5e-12f)},
-        real_form{"-4.5e+0012", bits(-4.5e12f)}, real_form{"7E+01", bits(70.0f)}));
+        real_form{"-4.5e+0012", bits(-4.5e12f)}, real_form{"7E+01", bits(70.0f)},
+        // More than 19 digits, which no 64-bit word holds: these two are
+        // 60 * 2^64 + 12345 and 3 * 2^64 + 1000 scaled down.
+        real_form{"1106804.644422573109305", bits(1106804.644422573109305f)},
+        real_form{"55340.232221128655848", bits(55340.232221128655848f)}));
 
 // A number need not hold a digit: it is then zero of its sign.
 INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
