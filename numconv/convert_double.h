@@ -43,6 +43,19 @@ inline constexpr std::array<double, exact_double_pow10_max + 1> inverse_powers =
 inline constexpr std::uint64_t below_binary32 = (std::uint64_t{1} << 29) - 1;
 inline constexpr std::uint64_t binary32_midpoint = std::uint64_t{1} << 28;
 
+// 10^q for -22 <= q <= 22 at index q + 22: exact for q >= 0, correctly rounded
+// for q < 0, so that one multiplication serves either sign of q.
+constexpr std::array<double, 2 * exact_double_pow10_max + 1> scale_pow10() {
+  std::array<double, 2 * exact_double_pow10_max + 1> scales{};
+  for (int k = 0; k <= exact_double_pow10_max; ++k) {
+    scales[exact_double_pow10_max + k] = powers[k];
+    scales[exact_double_pow10_max - k] = inverse_powers[k];
+  }
+  return scales;
+}
+
+inline constexpr std::array<double, 2 * exact_double_pow10_max + 1> scales = scale_pow10();
+
 // Rounds the double to binary32 when the exact value, which lies within
 // `error` units of the double's last place from it, rounds the same way: when
 // the double is more than `error` units away from a binary32 midpoint. Results
@@ -71,13 +84,13 @@ inline bool round_double_to_binary32(double value, std::uint64_t error, std::uin
 // roundings, each within 2^-53 relative: the double lies within two units of
 // its last place (and a hair) from the exact value, and is decided unless it
 // lies within four units of a midpoint.
+//
+// Both cases take the same steps, their scale and error chosen without a
+// branch: the sign of q varies from one number to the next.
 inline bool round_in_double(std::uint64_t w, int q, std::uint32_t& bits) {
-  if (q >= 0) {
-    return double_detail::round_double_to_binary32(
-        static_cast<double>(w) * double_detail::powers[q], 0, bits);
-  }
+  const std::uint64_t error = q < 0 ? 4 : 0;
   return double_detail::round_double_to_binary32(
-      static_cast<double>(w) * double_detail::inverse_powers[-q], 4, bits);
+      static_cast<double>(w) * double_detail::scales[q + exact_double_pow10_max], error, bits);
 }
 
 // The bit pattern of w * 10^q, negated when `negative`, for a decimal of at

@@ -797,6 +797,125 @@ LIST_SCAN_INLINE short_number scan_short_number(const unsigned char* p,
   return n;
 }
 
+// Eight bytes from `p` as one word, the first byte lowest.
+LIST_SCAN_INLINE std::uint64_t load_word(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The value of the first n (0 to 8) bytes of the word, all digits: as
+// digits_value, with no digit at all giving 0.
+LIST_SCAN_INLINE std::uint64_t leading_digits_value(std::uint64_t word, int n) {
+  const int half_shift = 4 * (8 - n);  // shifted in two halves: 64 bits at n = 0
+  std::uint64_t t = ((word - '0' * byte_ones) << half_shift) << half_shift;
+  t = t * 10 + (t >> 8);
+  constexpr std::uint64_t mask = 0x000000FF000000FF;
+  constexpr std::uint64_t pairs_to_quads = 100 + (1000000ull << 32);
+  constexpr std::uint64_t quads_to_eight = 1 + (10000ull << 32);
+  return (((t & mask) * pairs_to_quads) + (((t >> 16) & mask) * quads_to_eight)) >> 32;
+}
+
+// The value of the whole digits (the first `whole_digits`, 0 to 7, bytes of
+// `whole`) followed by the fraction digits (the first `fraction_digits`, 0 to
+// 8, bytes of `fraction`). Up to eight digits in all are joined into one word
+// and combined once; more take a second word from the fraction's last bytes.
+LIST_SCAN_INLINE std::uint64_t mantissa_value(std::uint64_t whole, int whole_digits,
+                                              std::uint64_t fraction, int fraction_digits) {
+  const int whole_bits = 8 * whole_digits;
+  const std::uint64_t joined =
+      (whole & ((std::uint64_t{1} << whole_bits) - 1)) | (fraction << whole_bits);
+  const int total = whole_digits + fraction_digits;
+  if (total <= 8) return leading_digits_value(joined, total);
+  // At least one whole digit: the fraction's bytes that did not fit the word.
+  const int rest = total - 8;
+  return leading_digits_value(joined, 8) * pow10_upto8[rest] +
+         leading_digits_value(fraction >> (64 - whole_bits), rest);
+}
+
+// The value of the first n (1 to 4) bytes of the word, all digits; two digits,
+// the usual exponent, by one step.
+LIST_SCAN_INLINE int exponent_value(std::uint64_t word, int n) {
+  if (n == 2) [[likely]] {
+    const std::uint64_t t = word - '0' * byte_ones;
+    return static_cast<int>((t & 0xFF) * 10 + ((t >> 8) & 0xFF));
+  }
+  return static_cast<int>(leading_digits_value(word, n));
+}
+
+// Bytes that scan_short_number_wide may read from the number's first byte on:
+// a sign, 7 digits, a period, 16 digits, the exponent letter and sign, and
+// a word at the exponent's first digit.
+inline constexpr std::ptrdiff_t wide_scan_reach = 1 + 7 + 1 + 16 + 2 + 8;
+
+// The exponent part at `p`, if any, by words: its value into `e`; nullptr when
+// it has no digit or more than four.
+LIST_SCAN_INLINE const unsigned char* wide_exponent(const unsigned char* p, int& e) {
+  if (!is_exponent_letter(*p)) return p;
+  ++p;
+  const bool negative = *p == '-';
+  p += is_sign(*p) ? 1 : 0;
+  const std::uint64_t word = load_word(p);
+  const int n = digit_bytes(word);
+  if (n == 0 || n > 4) return nullptr;
+  e = exponent_value(word, n);
+  e = negative ? -e : e;
+  return p + n;
+}
+
+// scan_short_number for a number with at least wide_scan_reach readable bytes
+// from `p` on, in straight-line steps of one word each: at most 7 digits
+// before the period and 16 after it, 19 in all, and 1 to 4 exponent digits. Anything
+// else, short numbers of other shapes included, gives an end of nullptr.
+LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
+  short_number n{0, 0, *p == '-', nullptr};
+  p += is_sign(*p) ? 1 : 0;
+  const std::uint64_t whole = load_word(p);
+  const int whole_digits = digit_bytes(whole);
+  if (whole_digits == 8) return n;
+  p += whole_digits;
+  std::uint64_t w;
+  int fraction = 0;
+  if (*p == '.') {
+    const std::uint64_t head = load_word(++p);
+    fraction = digit_bytes(head);
+    w = mantissa_value(whole, whole_digits, head, fraction);
+    p += fraction;
+    if (fraction == 8) {
+      const std::uint64_t tail = load_word(p);
+      const int more = digit_bytes(tail);
+      // No more digits than a 64-bit word holds whole.
+      if (whole_digits + fraction + more > leading_digits_max) return n;
+      w = w * pow10_upto8[more] + leading_digits_value(tail, more);
+      p += more;
+      fraction += more;
+    }
+  } else {
+    w = leading_digits_value(whole, whole_digits);
+  }
+  if (whole_digits + fraction == 0) return n;
+  int e = 0;
+  p = wide_exponent(p, e);
+  if (p == nullptr || !is_terminator(*p)) return n;  // the stop byte at the record end is one
+  n.digits = w;
+  n.exponent = e - fraction;
+  n.end = p;
+  return n;
+}
+
+// The short number at `p` in a record with the stop byte behind it, whose
+// buffer may be read up to `readable_end`: the straight-line scan when the
+// buffer reaches far enough, else (and for the shapes it declines) the scan
+// by runs of digits.
+LIST_SCAN_INLINE short_number scan_number_in_buffer(const unsigned char* p,
+                                                    const unsigned char* readable_end) {
+  if (words_in_text_order && readable_end - p >= wide_scan_reach) {
+    const short_number n = scan_short_number_wide(p);
+    if (n.end != nullptr) return n;
+  }
+  return scan_short_number(p, readable_end);
+}
+
 // Any other number that the REAL scanner takes whole: scanned and converted
 // the general way. The character after it, or nullptr when declined.
 [[gnu::noinline]] const unsigned char* convert_long_number(const unsigned char* p,
@@ -944,15 +1063,12 @@ LIST_SCAN_INLINE unit* unit_in_record() {
   return u;
 }
 
-// The short number at `start` in the current record of `u` as the value of
-// a REAL item: scanned, converted, stored into the item, the record position
-// moved behind it. False, with nothing changed, for anything else (the item
-// entry then reads it, long numbers included). No call is made on the way, so
-// the common item costs no saving of registers.
-LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
-  if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
-  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n = scan_short_number(start, record + u->record_capacity);
+// The scanned short number `n` (declined when its end is nullptr) in the
+// record buffer `record` of `u` as the value of a REAL item: converted, stored
+// into the item, the record position moved behind it. False, with nothing
+// changed, when the conversion leaves it undecided.
+LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, const short_number& n,
+                                        void* item) {
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
@@ -962,6 +1078,18 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   list_state.saved_type = TYPE_REAL;
   std::memcpy(item, &bits, sizeof bits);
   return true;
+}
+
+// The short number at `start` in the current record of `u` as the value of
+// a REAL item: scanned, converted, stored into the item, the record position
+// moved behind it. False, with nothing changed, for anything else (the item
+// entry then reads it, long numbers included). No call is made on the way, so
+// the common item costs no saving of registers.
+LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
+  if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  return take_short_number(u, record, scan_number_in_buffer(start, record + u->record_capacity),
+                           item);
 }
 
 // The separator has met the record end after blanks alone (no comma): takes
@@ -1040,14 +1168,54 @@ namespace {
   if (--list_state.repeat_count <= 0) free_saved();
 }
 
+// A REAL item by the in-record paths, else by the item entry.
+[[gnu::noinline]] void read_real_item(void* item) {
+  if (ioparm->first_item == 0 ? read_real_in_record(item) : read_first_real_in_record(item)) return;
+  read_item(TYPE_REAL, item, 4);
+}
+
+// The most common item of all: a later REAL item whose number follows the
+// previous value in the same record, after one separator, with room in the
+// buffer for the straight-line scan. Read exactly as read_real_in_record
+// reads it; false, with nothing changed, for anything else, the record end
+// included. No call is made on the way.
+LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
+  if ((ioparm->first_item | list_state.input_complete | pushback_count | list_state.repeat_count) !=
+      0) {
+    return false;
+  }
+  unit* const u = current_unit;  // connected, and not past its end of file
+  const std::int32_t pos = u->record_pos;
+  const std::int32_t length = u->record_length;
+  // Every byte up to the record end is followed by room for the scan.
+  if (!words_in_text_order || pos > length || u->record_capacity - length < wide_scan_reach) {
+    return false;
+  }
+  auto* const record = reinterpret_cast<unsigned char*>(u->record);
+  record[length] = record_stop_byte;
+  const unsigned char* p = record + pos;
+  p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
+  if (is_blank(*p)) p = blanks_in_record(p);
+  if (*p == ',') p = blanks_in_record(p + 1);
+  // The stop byte at the record end starts no number.
+  if (!starts_number(*p)) return false;
+  return take_short_number(u, record, scan_short_number_wide(p), item);
+}
+
 }  // namespace
 
 void list_formatted_read(int type, void* item, int size) {
   if (type == TYPE_REAL) [[likely]] {
-    if (ioparm->first_item == 0 ? read_real_in_record(item) : read_first_real_in_record(item))
-      return;
+    read_real_item(item);
+    return;
   }
   read_item(type, item, size);
+}
+
+void list_read_real(float* item) {
+  if (read_next_real_in_record(item)) [[likely]]
+    return;
+  read_real_item(item);
 }
 
 void finish_list_read() {

@@ -29,6 +29,12 @@ inline constexpr std::int32_t first_saved_length = 300;
 // Failures are raised on the statement; the item then keeps its value.
 void list_formatted_read(int type, void* item, int size);
 
+// Transfers one REAL item of a list-directed READ exactly as
+// list_formatted_read(TYPE_REAL, item, 4) does, with the common item cheaper.
+// For the statement's item hand-over, in place of the handler: the statement
+// has not failed and its unit is connected and has not reached its end of file.
+void list_read_real(float* item);
+
 // Ends a list-directed READ, also after a failure: releases saved_string and
 // drops the rest of the current record, so the next READ of the unit starts
 // on the following record.

@@ -214,7 +214,17 @@ void transfer_integer(std::int32_t* item, int kind) {
   transfer_item(TYPE_INTEGER, item, kind);
 }
 
+// A REAL item of a list-directed READ goes straight to its reader when the
+// checks of transfer_item would pass it on to the handler.
 void transfer_real(float* item, int kind) {
+  ioparm_block* const block = ioparm;
+  const unit* const u = current_unit;
+  if (block->transfer == list_formatted_read && block->library_return == LIBRARY_OK &&
+      u != nullptr && u->endfile == NO_ENDFILE) [[likely]] {
+    ++block->item_count;
+    list_read_real(item);
+    return;
+  }
   transfer_item(TYPE_REAL, item, kind);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,25 @@ INSTANTIATE_TEST_SUITE_P(
                       real_form{"87654321.87654321", bits(87654321.87654321f)},
                       real_form{"-00000000.00000000", bits(-0.0f)}));
 
+// Whole and fraction digits on either side of eight in all, which the scan
+// joins into one word or spreads over two; fractions of eight digits and more;
+// exponents of one to four digits.
+INSTANTIATE_TEST_SUITE_P(
+    digit_counts, real_forms,
+    ::testing::Values(
+        real_form{"1.2345678", bits(1.2345678f)}, real_form{"12.345678", bits(12.345678f)},
+        real_form{"1.23456789", bits(1.23456789f)}, real_form{"1234567.8", bits(1234567.8f)},
+        real_form{"1234567.89", bits(1234567.89f)},
+        real_form{"1234567.12345678", bits(1234567.12345678f)},
+        real_form{"-.12345678", bits(-.12345678f)}, real_form{"-0.65300704", bits(-0.65300704f)},
+        real_form{"9.8765432109876E-03", bits(9.8765432109876E-03f)},
+        real_form{"4.5e7", bits(4.5e7f)}, real_form{"4.5D-012", bits(4.5e-12f)},
+        real_form{"-4.5e+0012", bits(-4.5e12f)}, real_form{"7E+01", bits(70.0f)},
+        // More than 19 digits, which no 64-bit word holds: these two are
+        // 60 * 2^64 + 12345 and 3 * 2^64 + 1000 scaled down.
+        real_form{"1106804.644422573109305", bits(1106804.644422573109305f)},
+        real_form{"55340.232221128655848", bits(55340.232221128655848f)}));
+
 // A number need not hold a digit: it is then zero of its sign.
 INSTANTIATE_TEST_SUITE_P(without_digits, real_forms,
                          ::testing::Values(real_form{"-", bits(-0.0f)}, real_form{"+", 0u},
@@ -250,6 +272,65 @@ TEST_F(list_read_test, number_at_record_end_ignores_what_the_buffer_holds_behind
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], expected[i]);
   }
   EXPECT_EQ(next_token(), "next");
+}
+
+// A number of a random shape: either sign, 0 to 9 whole digits, 0 to 22
+// fraction digits, with or without a period, and an exponent of 1 to 5
+// digits (value -12 to 12) or none; every one of them in the range of a
+// normal binary32.
+std::string random_number(std::mt19937& random) {
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::string text = below(2) == 0 ? "-" : "";
+  const int whole = below(10);
+  const int fraction = below(23);
+  for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + below(10));
+  if (fraction > 0 || whole == 0 || below(4) == 0) text += '.';
+  for (int i = 0; i < (whole == 0 && fraction == 0 ? 1 : fraction); ++i) {
+    text += static_cast<char>('0' + below(10));
+  }
+  if (below(2) == 0) return text;
+  const int exponent = below(25) - 12;
+  const std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+  text += below(2) == 0 ? 'E' : 'e';
+  text += exponent < 0 ? "-" : (below(2) == 0 ? "+" : "");
+  return text +
+         std::string(static_cast<std::size_t>(below(5 - static_cast<int>(digits.size()) + 1)),
+                     '0') +
+         digits;
+}
+
+// Numbers of every shape that the in-record scans take or hand on, thirty to
+// a READ over three records, separated by blanks, tabs or a comma: each has
+// the value that std::from_chars gives the same text.
+TEST_F(list_read_test, numbers_of_random_shapes_have_the_value_of_from_chars) {
+  constexpr int reads = 70;
+  constexpr int per_read = 30;
+  const char* const separators[] = {" ", " ", " ", "  ", ",", " , ", "\t"};
+  std::mt19937 random(20261215);
+  records lines;
+  std::vector<std::string> texts;
+  std::vector<std::uint32_t> expected;
+  for (int n = 0; n < reads * per_read; ++n) {
+    if (n % 10 == 0) lines.emplace_back(random() % 2 == 0 ? "" : " ");
+    const std::string text = random_number(random);
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    ASSERT_TRUE(error == std::errc{} && end == text.data() + text.size()) << text;
+    if (n % 10 != 0) lines.back() += separators[random() % std::size(separators)];
+    lines.back() += text;
+    texts.push_back(text);
+    expected.push_back(bits(value));
+  }
+  open_records(lines);
+  for (int read = 0; read < reads; ++read) {
+    std::vector<float> items = untouched_reals(per_read);
+    ASSERT_EQ(read_reals(&items), LIBRARY_OK);
+    for (int i = 0; i < per_read; ++i) {
+      const int n = read * per_read + i;
+      EXPECT_EQ(bits(items[static_cast<std::size_t>(i)]), expected[static_cast<std::size_t>(n)])
+          << texts[static_cast<std::size_t>(n)];
+    }
+  }
 }
 
 struct bad_value {
