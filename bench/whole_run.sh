@@ -11,6 +11,11 @@
 # (user + system, which a busy machine disturbs less), the ratios of
 # corvex_series to the other two, its throughput and its peak resident memory.
 #
+# When the build holds bench/reference_extractor (a hand-written extractor of
+# the ordinary layout that parses every value with std::from_chars<float>),
+# each round runs it too, and its time and corvex_series' ratio to it are
+# printed: the cost of the record I/O layer's rules over a plain extractor.
+#
 # Usage: bench/whole_run.sh [--size 100M|1G|N[k|M|G]] [--runs N] [--build DIR]
 #                           [--style S] [--seed N]
 #   --size    size of the snapshot file (default 1G)
@@ -40,6 +45,8 @@ done
 
 program="$build/corvex_series"
 snapgen="$build/snapgen"
+reference="$build/bench/reference_extractor"
+[ -x "$reference" ] || reference=""
 for tool in "$program" "$snapgen"; do
   [ -x "$tool" ] || { echo "missing $tool: build corvex_series and snapgen first" >&2; exit 2; }
 done
@@ -92,8 +99,17 @@ run_corvex() {
   }
 }
 
+run_reference() {
+  (cd "$scratch" && timed "$scratch/reference" "$reference" 1 1 >/dev/null 2>"$scratch/errors") || {
+    echo "reference_extractor failed:" >&2
+    cat "$scratch/errors" >&2
+    exit 1
+  }
+}
+
 for ((round = 1; round <= runs; ++round)); do
   run_corvex
+  [ -z "$reference" ] || run_reference
   timed "$scratch/wc" wc -l "$snapshot" >/dev/null
   timed "$scratch/cat" cat "$snapshot" >/dev/null
 done
@@ -110,7 +126,14 @@ peak_kb=$(sort -n "$scratch/corvex.mem" | tail -1)
 rows=$(($(wc -l <"$scratch/corvex_series.wqopt") - 1))
 days=$(($(wc -l <"$scratch/console") - 4))
 
-awk -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat_us" \
+reference_us=0
+reference_cpu=0
+if [ -n "$reference" ]; then
+  reference_us=$(median "$scratch/reference")
+  reference_cpu=$(median "$scratch/reference.cpu")
+fi
+
+awk -v r="$reference_us" -v rc="$reference_cpu" -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat_us" \
   -v cc="$corvex_cpu" -v wc="$wc_cpu" -v kc="$cat_cpu" -v peak="$peak_kb" -v rows="$rows" \
   -v days="$days" -v file="$snapshot" 'BEGIN {
   printf "file          %s\n", file
@@ -120,8 +143,11 @@ awk -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat
   printf "corvex_series %9.3f s  %9.2f s\n", c / 1e6, cc
   printf "wc -l         %9.3f s  %9.2f s\n", w / 1e6, wc
   printf "cat > null    %9.3f s  %9.2f s\n", k / 1e6, kc
+  if (r > 0) printf "reference     %9.3f s  %9.2f s\n", r / 1e6, rc
   printf "ratio to wc   %9.2f    %9.2f\n", c / w, (wc > 0 ? cc / wc : 0)
   printf "ratio to cat  %9.2f    %9.2f\n", c / k, (kc > 0 ? cc / kc : 0)
+  if (r > 0) printf "ratio to ref  %9.2f    %9.2f\n", c / r, (rc > 0 ? cc / rc : 0)
+  if (r > 0) printf "ref to wc     %9.2f    %9.2f\n", r / w, (wc > 0 ? rc / wc : 0)
   printf "throughput    %9.1f MB/s (wall)\n", bytes / 1e6 / (c / 1e6)
   printf "peak memory   %9.2f MB (resident, largest over the rounds)\n", peak / 1024
 }'
