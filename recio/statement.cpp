@@ -188,10 +188,15 @@ std::int64_t statement_unit_number() {
   }
 }
 
+// A cleared block, copied over each new one: the copy of this small block
+// goes by wide moves, where clearing it in place would take a string
+// instruction whose start-up costs more than the whole copy.
+const ioparm_block cleared_block{};
+
 ioparm_block* get_ioparm() {
   ioparm_block* block = &outer_block;
   if (ioparm != nullptr) block = static_cast<ioparm_block*>(get_mem(sizeof(ioparm_block)));
-  *block = ioparm_block{};
+  std::memcpy(static_cast<void*>(block), &cleared_block, sizeof cleared_block);
   block->prev = ioparm;
   block->saved_current_unit = current_unit;
   block->saved_filename = filename;
