@@ -8,9 +8,6 @@
 // Usage (in a directory holding kpr_snp.opt): reference_extractor WATER SEDIMENT
 // where WATER (1 to 28) and SEDIMENT (1 to 20) count the variable groups of a
 // block in file order.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +25,7 @@ constexpr int sediment_boxes = 10;
 
 // Lines of the snapshot file, read in large blocks.
 struct line_reader {
-  int fd = -1;
+  std::FILE* file = nullptr;
   char buffer[1 << 18];
   std::size_t length = 0;
   std::size_t position = 0;
@@ -60,13 +57,10 @@ bool next_line(const char*& text, std::size_t& n) {
     std::memmove(input.buffer, start, available);
     input.length = available;
     input.position = 0;
-    const ssize_t got =
-        read(input.fd, input.buffer + input.length, sizeof input.buffer - available);
-    if (got <= 0) {
-      input.at_end = true;
-    } else {
-      input.length += static_cast<std::size_t>(got);
-    }
+    const std::size_t got =
+        std::fread(input.buffer + input.length, 1, sizeof input.buffer - available, input.file);
+    if (got == 0) input.at_end = true;
+    input.length += got;
   }
 }
 
@@ -131,10 +125,10 @@ int main(int argc, char** argv) {
     std::fputs("reference_extractor: group out of range\n", stderr);
     return 2;
   }
-  input.fd = open("kpr_snp.opt", O_RDONLY);
+  input.file = std::fopen("kpr_snp.opt", "rb");
   std::FILE* water = std::fopen("reference.wqopt", "wb");
   std::FILE* sediment = std::fopen("reference.sedopt", "wb");
-  if (input.fd < 0 || water == nullptr || sediment == nullptr) {
+  if (input.file == nullptr || water == nullptr || sediment == nullptr) {
     std::perror("reference_extractor");
     return 2;
   }
