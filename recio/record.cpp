@@ -90,8 +90,9 @@ void read_pieces(unit* u) {
 
 // Takes the next record straight from the stream buffer when it holds the
 // whole line and the line fits the record buffer and recl: one copy, no
-// growth. False, with nothing taken, otherwise.
-bool read_buffered_record(unit* u) {
+// growth. False, with nothing taken, otherwise. Inline: every record of a
+// file comes this way, and the call would cost a tenth of its work.
+[[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
   const std::int64_t room = u->record_capacity < u->recl ? u->record_capacity : u->recl;
   std::int32_t n = 0;
   const char* line = salloc_buffered_line(u->stream, static_cast<std::int32_t>(room) + 1, &n);
