@@ -1100,12 +1100,19 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
 // the statement exactly where the separator step would have left it. True
 // when the separator goes on in the new record.
 [[gnu::noinline]] bool cross_record_end(unit* u) {
-  u->record_pos = u->record_length;  // the blanks
-  int c = next_list_char();
-  if (c == end_of_record) c = next_list_char();
-  if (c != end_of_file && c != end_of_record) {
-    --current_unit->record_pos;
-    return true;
+  if (u->eof_seen) {
+    // The record end mark of a last line without LF is the end of the file.
+    u->record_pos = u->record_length + 1;
+    pushback_chars[pushback_count++] = end_of_file;
+    return false;
+  }
+  u->record_pos = u->record_length + 1;  // the blanks and the record end mark
+  read_next_record();
+  int c = end_of_file;
+  if (u->endfile == NO_ENDFILE && ioparm->library_return == LIBRARY_OK) {
+    if (u->record_length > 0) return true;  // at the first byte of the new record
+    ++u->record_pos;                        // the empty record's end mark
+    c = u->eof_seen ? end_of_file : end_of_record;
   }
   pushback_chars[pushback_count++] = c;
   return false;
