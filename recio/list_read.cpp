@@ -1088,8 +1088,17 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, co
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  return take_short_number(u, record, scan_number_in_buffer(start, record + u->record_capacity),
-                           item);
+  const short_number n = scan_number_in_buffer(start, record + u->record_capacity);
+  if (take_short_number(u, record, n, item)) return true;
+  if (n.end == nullptr) return false;
+  // A short number that the quick conversion leaves undecided: converted the
+  // general way, as the item entry would convert it.
+  const unsigned char* const after = convert_long_number(start, record + u->record_length);
+  if (after == nullptr) return false;
+  u->record_pos = static_cast<std::int32_t>(after - record);
+  list_state.saved_type = TYPE_REAL;
+  std::memcpy(item, list_state.value, 4);
+  return true;
 }
 
 // The separator has met the record end after blanks alone (no comma): takes
