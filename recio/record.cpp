@@ -105,14 +105,6 @@ void read_pieces(unit* u) {
   return true;
 }
 
-// Hands `n` bytes to the unit's stream as one output request.
-bool put_bytes(unit* u, const char* bytes, std::int32_t n) {
-  char* room = salloc_w(u->stream, n);
-  if (room == nullptr) return false;
-  std::memcpy(room, bytes, static_cast<std::size_t>(n));
-  return sfree(u->stream);
-}
-
 // Hands the record and its CR LF to the unit's stream as one output request,
 // so that an unbuffered stream passes both to the operating system in one
 // write when the statement ends.
@@ -229,10 +221,6 @@ void move_character_position(std::int32_t n, bool absolute) {
     std::memset(u->record + u->high_water, ' ', static_cast<std::size_t>(target - u->high_water));
   }
   u->record_pos = static_cast<std::int32_t>(target);
-}
-
-bool terminate_record(unit* u) {
-  return put_bytes(u, "\r\n", 2);
 }
 
 void write_record() {

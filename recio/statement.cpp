@@ -36,16 +36,13 @@ std::int64_t unit_number() {
   return statement_unit_number();
 }
 
-// The unit number of a READ or WRITE: the standard input (READ) or output
-// (WRITE) unit when the statement names the default unit -1, to which the
-// statement is then pointed.
-std::int64_t resolve_default_unit(bool is_write) {
-  const std::int64_t number = unit_number();
-  if (number != -1) return number;
+// Points a READ or WRITE that names the default unit -1 at the standard input
+// (READ) or output (WRITE) unit.
+void resolve_default_unit(bool is_write) {
+  if (unit_number() != -1) return;
   default_unit_number = static_cast<std::int32_t>(is_write ? stdout_unit : stdin_unit);
   ioparm->unit = &default_unit_number;
   ioparm->unit_kind = 4;
-  return default_unit_number;
 }
 
 // A READ from a write-only connection, or a WRITE to a read-only one.
@@ -91,8 +88,8 @@ void start_record(bool is_write) {
 // The common begin of READ and WRITE.
 void data_transfer_init(bool is_write) {
   ioparm->is_write = is_write ? 1 : 0;
-  const std::int64_t number = resolve_default_unit(is_write);
-  current_unit = find_unit(number, ioparm->unit_kind);
+  resolve_default_unit(is_write);
+  current_unit = get_unit();
   if (current_unit == nullptr) {
     // Only connected units take transfers: a unit that no OPEN connected is
     // refused rather than used.

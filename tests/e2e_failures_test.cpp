@@ -20,14 +20,6 @@ constexpr int block_records = 206;  // every group's values on one record
 constexpr int preamble = 326;
 constexpr int sediment_start = 14 + 28 * 4;
 
-options one_record_groups(int blocks) {
-  options opts;
-  opts.blocks = blocks;
-  opts.water_per_record = 30;
-  opts.sediment_per_record = 10;
-  return opts;
-}
-
 // The output of the two complete blocks, plus the third block's day echo when
 // its day read has completed.
 expected_output two_blocks_kept(const generated_case& c, bool third_day_echoed) {

@@ -20,14 +20,6 @@ using snapgen::options;
 constexpr int preamble = 326;
 constexpr int block_records = 206;  // every group's values on one record
 
-options one_record_groups(int blocks) {
-  options opts;
-  opts.blocks = blocks;
-  opts.water_per_record = 30;
-  opts.sediment_per_record = 10;
-  return opts;
-}
-
 std::size_t record_at(int block, int offset) {
   return static_cast<std::size_t>(preamble + block * block_records + offset);
 }

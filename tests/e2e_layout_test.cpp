@@ -21,14 +21,6 @@ using snapgen::options;
 constexpr int block_records = 206;
 constexpr int preamble = 326;
 
-options one_record_groups(int blocks) {
-  options opts;
-  opts.blocks = blocks;
-  opts.water_per_record = 30;
-  opts.sediment_per_record = 10;
-  return opts;
-}
-
 TEST(Layout, PreambleAlone) {
   options opts;
   opts.blocks = 0;

@@ -80,4 +80,12 @@ generated_case generated(const snapgen::options& opts, int water_slot, int sedim
   return c;
 }
 
+snapgen::options one_record_groups(int blocks) {
+  snapgen::options opts;
+  opts.blocks = blocks;
+  opts.water_per_record = 30;
+  opts.sediment_per_record = 10;
+  return opts;
+}
+
 }  // namespace corvex::support

@@ -62,4 +62,8 @@ struct generated_case {
 generated_case generated(const snapgen::options& opts, int water_slot, int sediment_slot,
                          const std::vector<snapgen::value_override>& overrides = {});
 
+// Generator options for `blocks` blocks with every group's values on one
+// record (30 water values, 10 sediment values).
+snapgen::options one_record_groups(int blocks);
+
 }  // namespace corvex::support
