@@ -29,17 +29,10 @@ bool statement_failed() {
   return ioparm->library_return != LIBRARY_OK;
 }
 
-// The statement's unit number; the 4-byte integer of every statement of the
-// run is read without the general width switch.
-std::int64_t unit_number() {
-  if (ioparm->unit_kind == 4 && ioparm->unit != nullptr) return *ioparm->unit;
-  return statement_unit_number();
-}
-
 // Points a READ or WRITE that names the default unit -1 at the standard input
 // (READ) or output (WRITE) unit.
 void resolve_default_unit(bool is_write) {
-  if (unit_number() != -1) return;
+  if (statement_unit_number() != -1) return;
   default_unit_number = static_cast<std::int32_t>(is_write ? stdout_unit : stdin_unit);
   ioparm->unit = &default_unit_number;
   ioparm->unit_kind = 4;
@@ -161,6 +154,8 @@ void mark_written(unit* u) {
 std::int64_t statement_unit_number() {
   const void* number = ioparm->unit;
   if (number == nullptr) internal_error("Missing unit number in I/O statement");
+  // The 4-byte integer of every statement of the run, without the width switch.
+  if (ioparm->unit_kind == 4) return *static_cast<const std::int32_t*>(number);
   switch (ioparm->unit_kind) {
     case 1: {
       std::int8_t value;
