@@ -51,6 +51,16 @@ bool action_allowed(bool is_write) {
   return true;
 }
 
+// The statement options agree with each other. Of the checks, only an END
+// branch on a WRITE can be asked for through the parameter block.
+bool options_consistent(bool is_write) {
+  if (is_write && ioparm->end_branch) {
+    generate_error(ERROR_OPTION_CONFLICT, "END specification cannot appear in a write statement");
+    return false;
+  }
+  return true;
+}
+
 void reset_statement_modes() {
   ioparm->decimal_status = current_unit->flags.decimal;
   ioparm->advance_status = 0;
@@ -94,6 +104,7 @@ void data_transfer_init(bool is_write) {
     parse_format();
     if (statement_failed()) return;
   }
+  if (!options_consistent(is_write)) return;
   reset_statement_modes();
   ioparm->transfer = choose_handler(is_write);
   start_record(is_write);

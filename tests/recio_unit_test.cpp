@@ -114,6 +114,17 @@ TEST_F(result_file, read_only_file_is_read_normally_and_refuses_a_write) {
   EXPECT_EQ(read_file(path), "kept\n");
 }
 
+TEST_F(result_file, write_with_an_end_branch_is_refused_before_any_record) {
+  open_record_unit(result_unit, path, "unknown", 22);
+  ASSERT_EQ(library_return, LIBRARY_OK);
+  EXPECT_EXIT(write_texts(result_unit, {"row"}, 113, true), ::testing::ExitedWithCode(2),
+              fatal_text(unit_location(113, result_unit, path),
+                         "END specification cannot appear in a write statement"));
+  EXPECT_EQ(write_texts(result_unit, {"row"}), LIBRARY_OK);
+  close_record_unit(result_unit);
+  EXPECT_EQ(read_file(path), "row\r\n");
+}
+
 TEST_F(result_file, directory_in_its_place_fails_at_open_naming_the_file) {
   // Made again when a death test reruns the test in a process of its own.
   std::filesystem::create_directory(path);

@@ -122,8 +122,8 @@ int read_nothing(std::int32_t number, bool end_branch, std::int32_t statement_li
 }
 
 int write_texts(std::int32_t number, const std::vector<std::string>& items,
-                std::int32_t statement_line) {
-  begin_statement(number, statement_line);
+                std::int32_t statement_line, bool end_branch) {
+  begin_statement(number, statement_line)->end_branch = end_branch ? 1 : 0;
   st_write();
   ioparm->transfer = put_text;
   for (const std::string& item : items) {

@@ -39,8 +39,9 @@ int read_chars(std::int32_t number, std::string* text, bool end_branch = true,
 // A READ with no items. Returns library_return.
 int read_nothing(std::int32_t number, bool end_branch = true, std::int32_t statement_line = 51);
 
-// A WRITE of `items`, each put into the record by write_block. Returns library_return.
+// A WRITE of `items`, each put into the record by write_block. `end_branch`:
+// the statement (wrongly) has an end-of-file branch. Returns library_return.
 int write_texts(std::int32_t number, const std::vector<std::string>& items,
-                std::int32_t statement_line = 113);
+                std::int32_t statement_line = 113, bool end_branch = false);
 
 }  // namespace corvex::support
