@@ -105,17 +105,16 @@ void read_pieces(unit* u) {
   return true;
 }
 
-// Hands the record and its CR LF to the unit's stream as one output request,
-// so that an unbuffered stream passes both to the operating system in one
-// write when the statement ends.
+// Hands the record's bytes to the unit's stream. The output request stays
+// open: terminate_record ends it, so that an unbuffered stream passes the
+// record and its CR LF to the operating system in one write.
 bool put_record(unit* u) {
   const std::int32_t n = u->high_water;
-  char* room = salloc_w(u->stream, n + 2);
+  if (n == 0) return true;
+  char* room = salloc_w(u->stream, n);
   if (room == nullptr) return false;
-  if (n > 0) std::memcpy(room, u->record, static_cast<std::size_t>(n));
-  room[n] = '\r';
-  room[n + 1] = '\n';
-  return sfree(u->stream);
+  std::memcpy(room, u->record, static_cast<std::size_t>(n));
+  return true;
 }
 
 }  // namespace
@@ -223,10 +222,18 @@ void move_character_position(std::int32_t n, bool absolute) {
   u->record_pos = static_cast<std::int32_t>(target);
 }
 
+bool terminate_record(unit* u) {
+  char* room = salloc_w(u->stream, 2);
+  if (room == nullptr) return false;
+  room[0] = '\r';
+  room[1] = '\n';
+  return sfree(u->stream);
+}
+
 void write_record() {
   unit* u = current_unit;
   struct stream* s = u->stream;
-  if (!put_record(u)) {
+  if (!put_record(u) || !terminate_record(u)) {
     generate_error(ERROR_OS, nullptr);
     return;
   }

@@ -123,6 +123,9 @@ void move_character_position(std::int32_t n, bool absolute);
 void read_next_record();
 void init_write();
 void write_record();
+// Writes the record terminator, CR LF, to the unit's stream and ends the
+// output request that the record's bytes began. False on failure.
+bool terminate_record(unit* u);
 // Makes the record buffer hold at least n bytes. False after raising the record
 // length condition (more than recl).
 bool size_record_buffer(std::int32_t n);
