@@ -1168,6 +1168,37 @@ LIST_SCAN_INLINE bool read_first_real_in_record(void* item) {
   return true;
 }
 
+// The first item of a text read, when its value is a word without quotes
+// that does not start with a digit (no repeat count) and lies in the current
+// record after blanks: copied straight from the record into the item, blank
+// filled or cut to its length, and the record position left on the
+// terminator behind the word. This is what the item entry does, which leaves
+// the statement under way with no slash seen and no value in hand; the
+// snapshot file's skipped records take this path.
+LIST_SCAN_INLINE bool read_first_text_in_record(char* item, int size) {
+  if (pushback_count != 0) return false;
+  unit* const u = unit_in_record();
+  if (u == nullptr) return false;
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  const unsigned char* const start = blanks_in_record(record + u->record_pos);
+  // A terminator here (the stop byte at the record end included) gives a null
+  // value or passes on to the next record.
+  if (is_terminator(*start) || is_quote(*start) || is_digit(*start)) return false;
+  const unsigned char* end = start + 1;
+  while (!is_terminator(*end)) ++end;
+  const auto length = static_cast<std::int32_t>(end - start);
+  const std::int32_t kept = size < length ? size : length;
+  std::memcpy(item, start, static_cast<std::size_t>(kept));
+  std::memset(item + kept, ' ', static_cast<std::size_t>(size - kept));
+  u->record_pos = static_cast<std::int32_t>(end - record);
+  ioparm->first_item = 0;
+  list_state.input_complete = 0;
+  list_state.repeat_count = 0;
+  list_state.saved_type = TYPE_CHARACTER;
+  free_saved();
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -1223,6 +1254,10 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
 void list_formatted_read(int type, void* item, int size) {
   if (type == TYPE_REAL) [[likely]] {
     read_real_item(item);
+    return;
+  }
+  if (type == TYPE_CHARACTER && ioparm->first_item != 0 &&
+      read_first_text_in_record(static_cast<char*>(item), size)) {
     return;
   }
   read_item(type, item, size);

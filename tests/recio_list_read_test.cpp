@@ -585,6 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
                       text_case{{"\"a'b\"\"c\"", "n"}, "a'b\"c     ", "n"},
                       text_case{{"12abc", "n"}, "12abc     ", "n"},
                       text_case{{"ab'c,d", "n"}, "ab'c      ", "n"},
+                      text_case{{"\tx1\ty", "n"}, "x1        ", "n"},
+                      text_case{{" ab/c", "n"}, "ab        ", "n"},
                       text_case{{"2*'q r'", "n"}, "q r       ", "n"},
                       text_case{{"12*x/y", "n"}, "x         ", "n"},
                       // An open quote runs on over record ends, which it drops.
