@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "diag/diag.h"
@@ -57,13 +58,19 @@ constexpr std::array<std::uint8_t, 257> make_classes() {
 
 constexpr std::array<std::uint8_t, 257> char_classes = make_classes();
 
+// The classes of `c`. The index is widened before the 1 is added, so that for
+// a byte just loaded the addition folds into the table address.
+LIST_SCAN_INLINE std::uint8_t classes_of(int c) {
+  return char_classes[static_cast<std::size_t>(std::ptrdiff_t{c} + 1)];
+}
+
 // Space, tab or carriage return.
 LIST_SCAN_INLINE bool is_blank(int c) {
-  return (char_classes[c + 1] & CLASS_BLANK) != 0;
+  return (classes_of(c) & CLASS_BLANK) != 0;
 }
 // A blank, a record end, a comma, a slash or the end of the file.
 LIST_SCAN_INLINE bool is_terminator(int c) {
-  return (char_classes[c + 1] & CLASS_TERMINATOR) != 0;
+  return (classes_of(c) & CLASS_TERMINATOR) != 0;
 }
 // The characters that, first in a value, make it a null value.
 LIST_SCAN_INLINE bool starts_null_value(int c) {
@@ -677,7 +684,7 @@ LIST_SCAN_INLINE bool mark_record_end() {
 // A sign, a digit or a period: the characters a number of the REAL scanner
 // begins with.
 LIST_SCAN_INLINE bool starts_number(int c) {
-  return (char_classes[c + 1] & CLASS_NUMBER_START) != 0;
+  return (classes_of(c) & CLASS_NUMBER_START) != 0;
 }
 
 // The scanned number `d`, which began with a sign, a digit or a period and
