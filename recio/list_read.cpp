@@ -1218,10 +1218,14 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
   record[length] = record_stop_byte;
   const unsigned char* p = record + pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
-  if (is_blank(*p)) p = blanks_in_record(p);
-  if (*p == ',') p = blanks_in_record(p + 1);
-  // The stop byte at the record end starts no number.
-  if (!starts_number(*p)) return false;
+  // A number here had neither blanks nor a comma to pass; anything else is
+  // passed over as the separator step would pass it.
+  if (!starts_number(*p)) {
+    p = blanks_in_record(p);
+    if (*p == ',') p = blanks_in_record(p + 1);
+    // The stop byte at the record end starts no number.
+    if (!starts_number(*p)) return false;
+  }
   return take_short_number(u, record, scan_short_number_wide(p), item);
 }
 
