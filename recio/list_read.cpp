@@ -665,21 +665,13 @@ LIST_SCAN_INLINE scan_result real_after_sign(reader& r, int sign) {
 // consumed nothing, anything else: an exceptional value, a repeat count, a
 // null value, a bad character, a bad exponent.
 //
-// The record buffer holds a stop byte right after the record: an LF, which
-// no record holds, no number continues with, and the character classes take
-// for the record end. So the scan needs no bound of its own, finds the record
-// end where it finds a terminator, and never reads what an older, longer
-// record left behind.
-constexpr unsigned char record_stop_byte = '\n';
-
-// Puts the stop byte right behind the record; false when the record fills the
-// buffer.
-LIST_SCAN_INLINE bool mark_record_end() {
-  unit* u = current_unit;
-  if (u->record_length >= u->record_capacity) return false;
-  u->record[u->record_length] = static_cast<char>(record_stop_byte);
-  return true;
-}
+// The record layer puts a stop byte right after every input record: an LF,
+// which no record holds, no number continues with, and the character classes
+// take for the record end. So the scan needs no bound of its own, finds the
+// record end where it finds a terminator, and never reads what an older,
+// longer record left behind. Behind the stop byte the buffer has room for
+// the straight-line scan's words (record_tail_room).
+static_assert(record_stop_byte == end_of_record);
 
 // A sign, a digit or a period: the characters a number of the REAL scanner
 // begins with.
@@ -937,7 +929,7 @@ LIST_SCAN_INLINE short_number scan_number_in_buffer(const unsigned char* p,
 // into list_state.value. The character after it, or nullptr when declined.
 LIST_SCAN_INLINE const unsigned char* convert_in_record(const unsigned char* p,
                                                         const unsigned char* end) {
-  if (!starts_number(*p) || !mark_record_end()) return nullptr;
+  if (!starts_number(*p)) return nullptr;
   const short_number n = scan_short_number(p, end + 1);
   std::uint32_t bits;
   if (n.end != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
@@ -1066,7 +1058,7 @@ LIST_SCAN_INLINE const unsigned char* blanks_in_record(const unsigned char* p) {
 LIST_SCAN_INLINE unit* unit_in_record() {
   unit* const u = current_unit;
   if (u == nullptr || u->endfile != NO_ENDFILE) return nullptr;
-  if (u->record_pos >= u->record_length || !mark_record_end()) return nullptr;
+  if (u->record_pos >= u->record_length) return nullptr;
   return u;
 }
 
@@ -1095,7 +1087,8 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, co
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n = scan_number_in_buffer(start, record + u->record_capacity);
+  const short_number n =
+      scan_number_in_buffer(start, record + u->record_capacity + record_tail_room);
   if (take_short_number(u, record, n, item)) return true;
   if (n.end == nullptr) return false;
   // A short number that the quick conversion leaves undecided: converted the
@@ -1146,7 +1139,7 @@ LIST_SCAN_INLINE bool read_real_in_record(void* item) {
   unit* const u = current_unit;
   if (u == nullptr || u->endfile != NO_ENDFILE) return false;
   for (;;) {
-    if (u->record_pos > u->record_length || !mark_record_end()) return false;
+    if (u->record_pos > u->record_length) return false;
     const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
     const unsigned char* p = blanks_in_record(record + u->record_pos);
     if (p != record + u->record_length) {
@@ -1209,13 +1202,11 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
   }
   unit* const u = current_unit;  // connected, and not past its end of file
   const std::int32_t pos = u->record_pos;
-  const std::int32_t length = u->record_length;
-  // Every byte up to the record end is followed by room for the scan.
-  if (!words_in_text_order || pos > length || u->record_capacity - length < wide_scan_reach) {
-    return false;
-  }
-  auto* const record = reinterpret_cast<unsigned char*>(u->record);
-  record[length] = record_stop_byte;
+  // The record end mark has not been taken yet. Up to the stop byte, every
+  // byte of the record is followed by room for the scan.
+  static_assert(wide_scan_reach <= record_tail_room);
+  if (!words_in_text_order || pos > u->record_length) return false;
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const unsigned char* p = record + pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
   // A number here had neither blanks nor a comma to pass; anything else is
