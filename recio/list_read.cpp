@@ -1065,16 +1065,17 @@ LIST_SCAN_INLINE unit* unit_in_record() {
 // The scanned short number `n` (declined when its end is nullptr) in the
 // record buffer `record` of `u` as the value of a REAL item: converted, stored
 // into the item, the record position moved behind it. False, with nothing
-// changed, when the conversion leaves it undecided.
+// changed, when the conversion leaves it undecided. The value serves this one
+// item (repeat_count stays 0), so it goes to the item alone: the list-read
+// state's value and type are read only for a value in hand or just scanned by
+// the item entry.
 LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, const short_number& n,
                                         void* item) {
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
   }
-  std::memcpy(list_state.value, &bits, sizeof bits);
   u->record_pos = static_cast<std::int32_t>(n.end - record);
-  list_state.saved_type = TYPE_REAL;
   std::memcpy(item, &bits, sizeof bits);
   return true;
 }
@@ -1096,7 +1097,6 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   const unsigned char* const after = convert_long_number(start, record + u->record_length);
   if (after == nullptr) return false;
   u->record_pos = static_cast<std::int32_t>(after - record);
-  list_state.saved_type = TYPE_REAL;
   std::memcpy(item, list_state.value, 4);
   return true;
 }
