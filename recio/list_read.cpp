@@ -1190,16 +1190,18 @@ namespace {
   read_item(TYPE_REAL, item, 4);
 }
 
-// The most common item of all: a later REAL item whose number follows the
-// previous value in the same record, after one separator, with room in the
-// buffer for the straight-line scan. Read exactly as read_real_in_record
-// reads it; false, with nothing changed, for anything else, the record end
-// included. No call is made on the way.
+// The most common item of all: a REAL item whose number follows the previous
+// value in the same record, after one separator, or stands first in the
+// statement's first record after blanks, with room in the buffer for the
+// straight-line scan. Read exactly as read_real_in_record and
+// read_first_real_in_record read it; false, with nothing changed, for
+// anything else, the record end included. No call is made on the way.
 LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
-  if ((ioparm->first_item | list_state.input_complete | pushback_count | list_state.repeat_count) !=
-      0) {
-    return false;
-  }
+  // For the first item of a statement these are what the statement before
+  // left: its item entry would clear them, so when set they only send the
+  // item the long way.
+  if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) return false;
+  ioparm_block* const block = ioparm;
   unit* const u = current_unit;  // connected, and not past its end of file
   const std::int32_t pos = u->record_pos;
   // The record end mark has not been taken yet. Up to the stop byte, every
@@ -1213,11 +1215,14 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
   // passed over as the separator step would pass it.
   if (!starts_number(*p)) {
     p = blanks_in_record(p);
-    if (*p == ',') p = blanks_in_record(p + 1);
+    // Before the first value a comma stands for a null value.
+    if (*p == ',' && block->first_item == 0) p = blanks_in_record(p + 1);
     // The stop byte at the record end starts no number.
     if (!starts_number(*p)) return false;
   }
-  return take_short_number(u, record, scan_short_number_wide(p), item);
+  if (!take_short_number(u, record, scan_short_number_wide(p), item)) return false;
+  block->first_item = 0;
+  return true;
 }
 
 }  // namespace
