@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "diag/diag.h"
@@ -57,13 +58,19 @@ constexpr std::array<std::uint8_t, 257> make_classes() {
 
 constexpr std::array<std::uint8_t, 257> char_classes = make_classes();
 
+// The classes of `c`. The index is widened before the 1 is added, so that for
+// a byte just loaded the addition folds into the table address.
+LIST_SCAN_INLINE std::uint8_t classes_of(int c) {
+  return char_classes[static_cast<std::size_t>(std::ptrdiff_t{c} + 1)];
+}
+
 // Space, tab or carriage return.
 LIST_SCAN_INLINE bool is_blank(int c) {
-  return (char_classes[c + 1] & CLASS_BLANK) != 0;
+  return (classes_of(c) & CLASS_BLANK) != 0;
 }
 // A blank, a record end, a comma, a slash or the end of the file.
 LIST_SCAN_INLINE bool is_terminator(int c) {
-  return (char_classes[c + 1] & CLASS_TERMINATOR) != 0;
+  return (classes_of(c) & CLASS_TERMINATOR) != 0;
 }
 // The characters that, first in a value, make it a null value.
 LIST_SCAN_INLINE bool starts_null_value(int c) {
@@ -658,26 +665,18 @@ LIST_SCAN_INLINE scan_result real_after_sign(reader& r, int sign) {
 // consumed nothing, anything else: an exceptional value, a repeat count, a
 // null value, a bad character, a bad exponent.
 //
-// The record buffer holds a stop byte right after the record: an LF, which
-// no record holds, no number continues with, and the character classes take
-// for the record end. So the scan needs no bound of its own, finds the record
-// end where it finds a terminator, and never reads what an older, longer
-// record left behind.
-constexpr unsigned char record_stop_byte = '\n';
-
-// Puts the stop byte right behind the record; false when the record fills the
-// buffer.
-LIST_SCAN_INLINE bool mark_record_end() {
-  unit* u = current_unit;
-  if (u->record_length >= u->record_capacity) return false;
-  u->record[u->record_length] = static_cast<char>(record_stop_byte);
-  return true;
-}
+// The record layer puts a stop byte right after every input record: an LF,
+// which no record holds, no number continues with, and the character classes
+// take for the record end. So the scan needs no bound of its own, finds the
+// record end where it finds a terminator, and never reads what an older,
+// longer record left behind. Behind the stop byte the buffer has room for
+// the straight-line scan's words (record_tail_room).
+static_assert(record_stop_byte == end_of_record);
 
 // A sign, a digit or a period: the characters a number of the REAL scanner
 // begins with.
 LIST_SCAN_INLINE bool starts_number(int c) {
-  return (char_classes[c + 1] & CLASS_NUMBER_START) != 0;
+  return (classes_of(c) & CLASS_NUMBER_START) != 0;
 }
 
 // The scanned number `d`, which began with a sign, a digit or a period and
@@ -930,7 +929,7 @@ LIST_SCAN_INLINE short_number scan_number_in_buffer(const unsigned char* p,
 // into list_state.value. The character after it, or nullptr when declined.
 LIST_SCAN_INLINE const unsigned char* convert_in_record(const unsigned char* p,
                                                         const unsigned char* end) {
-  if (!starts_number(*p) || !mark_record_end()) return nullptr;
+  if (!starts_number(*p)) return nullptr;
   const short_number n = scan_short_number(p, end + 1);
   std::uint32_t bits;
   if (n.end != nullptr && convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
@@ -1059,23 +1058,24 @@ LIST_SCAN_INLINE const unsigned char* blanks_in_record(const unsigned char* p) {
 LIST_SCAN_INLINE unit* unit_in_record() {
   unit* const u = current_unit;
   if (u == nullptr || u->endfile != NO_ENDFILE) return nullptr;
-  if (u->record_pos >= u->record_length || !mark_record_end()) return nullptr;
+  if (u->record_pos >= u->record_length) return nullptr;
   return u;
 }
 
 // The scanned short number `n` (declined when its end is nullptr) in the
 // record buffer `record` of `u` as the value of a REAL item: converted, stored
 // into the item, the record position moved behind it. False, with nothing
-// changed, when the conversion leaves it undecided.
+// changed, when the conversion leaves it undecided. The value serves this one
+// item (repeat_count stays 0), so it goes to the item alone: the list-read
+// state's value and type are read only for a value in hand or just scanned by
+// the item entry.
 LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, const short_number& n,
                                         void* item) {
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
   }
-  std::memcpy(list_state.value, &bits, sizeof bits);
   u->record_pos = static_cast<std::int32_t>(n.end - record);
-  list_state.saved_type = TYPE_REAL;
   std::memcpy(item, &bits, sizeof bits);
   return true;
 }
@@ -1088,7 +1088,8 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, co
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n = scan_number_in_buffer(start, record + u->record_capacity);
+  const short_number n =
+      scan_number_in_buffer(start, record + u->record_capacity + record_tail_room);
   if (take_short_number(u, record, n, item)) return true;
   if (n.end == nullptr) return false;
   // A short number that the quick conversion leaves undecided: converted the
@@ -1096,7 +1097,6 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   const unsigned char* const after = convert_long_number(start, record + u->record_length);
   if (after == nullptr) return false;
   u->record_pos = static_cast<std::int32_t>(after - record);
-  list_state.saved_type = TYPE_REAL;
   std::memcpy(item, list_state.value, 4);
   return true;
 }
@@ -1139,7 +1139,7 @@ LIST_SCAN_INLINE bool read_real_in_record(void* item) {
   unit* const u = current_unit;
   if (u == nullptr || u->endfile != NO_ENDFILE) return false;
   for (;;) {
-    if (u->record_pos > u->record_length || !mark_record_end()) return false;
+    if (u->record_pos > u->record_length) return false;
     const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
     const unsigned char* p = blanks_in_record(record + u->record_pos);
     if (p != record + u->record_length) {
@@ -1221,32 +1221,39 @@ namespace {
   read_item(TYPE_REAL, item, 4);
 }
 
-// The most common item of all: a later REAL item whose number follows the
-// previous value in the same record, after one separator, with room in the
-// buffer for the straight-line scan. Read exactly as read_real_in_record
-// reads it; false, with nothing changed, for anything else, the record end
-// included. No call is made on the way.
+// The most common item of all: a REAL item whose number follows the previous
+// value in the same record, after one separator, or stands first in the
+// statement's first record after blanks, with room in the buffer for the
+// straight-line scan. Read exactly as read_real_in_record and
+// read_first_real_in_record read it; false, with nothing changed, for
+// anything else, the record end included. No call is made on the way.
 LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
-  if ((ioparm->first_item | list_state.input_complete | pushback_count | list_state.repeat_count) !=
-      0) {
-    return false;
-  }
+  // For the first item of a statement these are what the statement before
+  // left: its item entry would clear them, so when set they only send the
+  // item the long way.
+  if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) return false;
+  ioparm_block* const block = ioparm;
   unit* const u = current_unit;  // connected, and not past its end of file
   const std::int32_t pos = u->record_pos;
-  const std::int32_t length = u->record_length;
-  // Every byte up to the record end is followed by room for the scan.
-  if (!words_in_text_order || pos > length || u->record_capacity - length < wide_scan_reach) {
-    return false;
-  }
-  auto* const record = reinterpret_cast<unsigned char*>(u->record);
-  record[length] = record_stop_byte;
+  // The record end mark has not been taken yet. Up to the stop byte, every
+  // byte of the record is followed by room for the scan.
+  static_assert(wide_scan_reach <= record_tail_room);
+  if (!words_in_text_order || pos > u->record_length) return false;
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const unsigned char* p = record + pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
-  if (is_blank(*p)) p = blanks_in_record(p);
-  if (*p == ',') p = blanks_in_record(p + 1);
-  // The stop byte at the record end starts no number.
-  if (!starts_number(*p)) return false;
-  return take_short_number(u, record, scan_short_number_wide(p), item);
+  // A number here had neither blanks nor a comma to pass; anything else is
+  // passed over as the separator step would pass it.
+  if (!starts_number(*p)) {
+    p = blanks_in_record(p);
+    // Before the first value a comma stands for a null value.
+    if (*p == ',' && block->first_item == 0) p = blanks_in_record(p + 1);
+    // The stop byte at the record end starts no number.
+    if (!starts_number(*p)) return false;
+  }
+  if (!take_short_number(u, record, scan_short_number_wide(p), item)) return false;
+  block->first_item = 0;
+  return true;
 }
 
 }  // namespace

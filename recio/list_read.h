@@ -17,7 +17,11 @@ struct list_read_state {
   std::int32_t saved_used;      // bytes in saved_string
   std::int32_t saved_length;    // capacity of saved_string: 300, doubled whenever it is full;
                                 // 0 when released
-  alignas(16) unsigned char value[16];  // the converted result of the last numeric value
+  // The converted result of the current value when it is a number. A number
+  // that serves a single REAL item may go straight into the item instead,
+  // with neither saved_type nor value changed: they are read only while
+  // repeat_count is above 0, or right after the scan that set them.
+  alignas(16) unsigned char value[16];
 };
 
 extern list_read_state list_state;

@@ -39,7 +39,8 @@ std::int64_t grown_capacity(const unit* u, std::int64_t wanted) {
   }
   if (u->record_capacity >= n) return true;
   const std::int64_t capacity = grown_capacity(u, n);
-  auto* grown = static_cast<char*>(std::calloc(static_cast<std::size_t>(capacity), 1));
+  auto* grown =
+      static_cast<char*>(std::calloc(static_cast<std::size_t>(capacity + record_tail_room), 1));
   if (grown == nullptr) os_error("Memory allocation failed");
   if (u->record != nullptr) {
     std::memcpy(grown, u->record, static_cast<std::size_t>(u->record_capacity));
@@ -100,6 +101,7 @@ void read_pieces(unit* u) {
   std::int32_t length = n - 1;
   if (length > 0 && line[length - 1] == '\r') --length;
   std::memcpy(u->record, line, static_cast<std::size_t>(length));
+  u->record[length] = record_stop_byte;
   u->record_length = length;
   ++u->record_number;
   return true;
@@ -132,10 +134,11 @@ namespace {
   if (u->eof_seen) {
     u->endfile = AT_ENDFILE;
     generate_error(ERROR_END, nullptr);
-    return;
+  } else if (!read_buffered_record(u)) {
+    read_pieces(u);
   }
-  if (read_buffered_record(u)) return;
-  read_pieces(u);
+  // Also behind the empty record at the end, and behind what a failure left.
+  u->record[u->record_length] = record_stop_byte;
 }
 
 }  // namespace

@@ -223,12 +223,14 @@ void transfer_integer(std::int32_t* item, int kind) {
 }
 
 // A REAL item of a list-directed READ goes straight to its reader when the
-// checks of transfer_item would pass it on to the handler.
+// checks of transfer_item would pass it on to the handler. A READ installs
+// its handler only once it has found its unit, so the unit is there; the
+// statement outcome and the unit's end-of-file state are tested together.
 void transfer_real(float* item, int kind) {
   ioparm_block* const block = ioparm;
-  const unit* const u = current_unit;
-  if (block->transfer == list_formatted_read && block->library_return == LIBRARY_OK &&
-      u != nullptr && u->endfile == NO_ENDFILE) [[likely]] {
+  static_assert(LIBRARY_OK == 0 && NO_ENDFILE == 0);
+  if (block->transfer == list_formatted_read &&
+      (block->library_return | current_unit->endfile) == 0) [[likely]] {
     ++block->item_count;
     list_read_real(item);
     return;

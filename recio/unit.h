@@ -85,6 +85,13 @@ struct unit_flags {
   convert_code convert;
 };
 
+// An input record in the unit's buffer is followed by this stop byte, which no
+// record holds, and the buffer reaches record_tail_room bytes beyond
+// record_capacity: a scanner may read words past the record end and finds the
+// record end where it finds the stop byte, without a bound of its own.
+inline constexpr char record_stop_byte = '\n';
+inline constexpr std::int32_t record_tail_room = 64;
+
 // One connection. Allocated with room for its file name behind it.
 struct unit {
   std::int64_t unit_number;
@@ -100,9 +107,9 @@ struct unit {
   std::int64_t record_number;
 
   // Record state (records and statements).
-  char* record;                  // record buffer, owned by the unit
+  char* record;                  // record buffer, owned by the unit; see record_tail_room
   std::int32_t record_length;    // input: bytes in the record; output: the limit (recl)
-  std::int32_t record_capacity;  // allocated size of record
+  std::int32_t record_capacity;  // size of record, not counting record_tail_room
   std::int32_t record_pos;       // current character position, 0-based
   std::int32_t high_water;       // output: length of the record built so far
   std::int32_t eof_seen;         // input: the last record read met the end of the file

@@ -94,6 +94,13 @@ const record_case record_cases[] = {
 
 class record_reader : public input_file, public ::testing::WithParamInterface<record_case> {};
 
+// The record in the buffer ends with the stop byte that the list scanner
+// takes for the record end; the empty record at the end of the file too.
+void expect_stop_byte(const unit* u) {
+  ASSERT_NE(u->record, nullptr);
+  EXPECT_EQ(u->record[u->record_length], record_stop_byte) << u->record_length;
+}
+
 TEST_P(record_reader, yields_each_line_without_its_terminator) {
   const record_case& c = GetParam();
   connect(c.bytes);
@@ -101,8 +108,10 @@ TEST_P(record_reader, yields_each_line_without_its_terminator) {
   std::string text;
   while (read_chars(input_unit, &text) == LIBRARY_OK) {
     records.push_back(text);
+    expect_stop_byte(connected());
     ASSERT_LE(records.size(), c.records.size() + 1);
   }
+  expect_stop_byte(connected());
   EXPECT_EQ(library_return, LIBRARY_END);
   EXPECT_EQ(records, c.records);
   EXPECT_EQ(connected()->endfile, c.after_end);
