@@ -1063,20 +1063,23 @@ LIST_SCAN_INLINE unit* unit_in_record() {
 }
 
 // The scanned short number `n` (declined when its end is nullptr) in the
-// record buffer `record` of `u` as the value of a REAL item: converted, stored
-// into the item, the record position moved behind it. False, with nothing
-// changed, when the conversion leaves it undecided. The value serves this one
-// item (repeat_count stays 0), so it goes to the item alone: the list-read
-// state's value and type are read only for a value in hand or just scanned by
-// the item entry.
-LIST_SCAN_INLINE bool take_short_number(unit* u, const unsigned char* record, const short_number& n,
-                                        void* item) {
+// current record of `u` as the value of a REAL item: converted, stored into
+// the item, the record position moved behind it. False, with nothing changed,
+// when the conversion leaves it undecided. The value serves this one item
+// (repeat_count stays 0), so it goes to the item alone: the list-read state's
+// value and type are read only for a value in hand or just scanned by the item
+// entry. The item is stored first and the record's address read again after
+// it, so that the address need not stay in a register through the scan: the
+// in-record REAL reader then saves no registers on its way to declining a
+// record end.
+LIST_SCAN_INLINE bool take_short_number(unit* u, const short_number& n, void* item) {
   std::uint32_t bits;
   if (n.end == nullptr || !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
     return false;
   }
-  u->record_pos = static_cast<std::int32_t>(n.end - record);
   std::memcpy(item, &bits, sizeof bits);
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  u->record_pos = static_cast<std::int32_t>(n.end - record);
   return true;
 }
 
@@ -1090,7 +1093,7 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const short_number n =
       scan_number_in_buffer(start, record + u->record_capacity + record_tail_room);
-  if (take_short_number(u, record, n, item)) return true;
+  if (take_short_number(u, n, item)) return true;
   if (n.end == nullptr) return false;
   // A short number that the quick conversion leaves undecided: converted the
   // general way, as the item entry would convert it.
@@ -1251,7 +1254,7 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
     // The stop byte at the record end starts no number.
     if (!starts_number(*p)) return false;
   }
-  if (!take_short_number(u, record, scan_short_number_wide(p), item)) return false;
+  if (!take_short_number(u, scan_short_number_wide(p), item)) return false;
   block->first_item = 0;
   return true;
 }
