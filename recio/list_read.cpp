@@ -1104,13 +1104,14 @@ LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* ite
   return true;
 }
 
-// The separator has met the record end after blanks alone (no comma): takes
-// the record end mark and the first character of the next record, as the
-// separator step would, and steps back over that character when it is a byte
-// of the record. Anything else (the next record's end mark, the end of the
-// file) goes onto the pushback stack for the item entry, which then finds
-// the statement exactly where the separator step would have left it. True
-// when the separator goes on in the new record.
+// The separator (or, before the first value, the step over blanks and
+// records) has met the record end after blanks alone, no comma: takes the
+// record end mark and the first character of the next record, as that step
+// would, and steps back over that character when it is a byte of the record.
+// Anything else (the next record's end mark, the end of the file) goes onto
+// the pushback stack for the item entry, which then finds the statement
+// exactly where that step would have left it. True when the step goes on in
+// the new record.
 [[gnu::noinline]] bool cross_record_end(unit* u) {
   if (u->eof_seen) {
     // The record end mark of a last line without LF is the end of the file.
@@ -1224,24 +1225,34 @@ namespace {
   read_item(TYPE_REAL, item, 4);
 }
 
+// What the in-record REAL reader made of an item.
+enum in_record_outcome {
+  IN_RECORD_TAKEN,     // the item is read
+  IN_RECORD_AT_END,    // only blanks are left in the record: its number lies further on
+  IN_RECORD_DECLINED,  // anything else, for the item entry
+};
+
 // The most common item of all: a REAL item whose number follows the previous
 // value in the same record, after one separator, or stands first in the
 // statement's first record after blanks, with room in the buffer for the
 // straight-line scan. Read exactly as read_real_in_record and
-// read_first_real_in_record read it; false, with nothing changed, for
-// anything else, the record end included. No call is made on the way.
-LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
+// read_first_real_in_record read it; for anything else nothing is changed,
+// and a record with only blanks left is told apart. No call is made on the
+// way.
+LIST_SCAN_INLINE in_record_outcome read_next_real_in_record(void* item) {
   // For the first item of a statement these are what the statement before
   // left: its item entry would clear them, so when set they only send the
   // item the long way.
-  if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) return false;
+  if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) {
+    return IN_RECORD_DECLINED;
+  }
   ioparm_block* const block = ioparm;
   unit* const u = current_unit;  // connected, and not past its end of file
   const std::int32_t pos = u->record_pos;
   // The record end mark has not been taken yet. Up to the stop byte, every
   // byte of the record is followed by room for the scan.
   static_assert(wide_scan_reach <= record_tail_room);
-  if (!words_in_text_order || pos > u->record_length) return false;
+  if (!words_in_text_order || pos > u->record_length) return IN_RECORD_DECLINED;
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const unsigned char* p = record + pos;
   p += *p == ' ' ? 1 : 0;  // the usual separator, a single blank
@@ -1249,14 +1260,29 @@ LIST_SCAN_INLINE bool read_next_real_in_record(void* item) {
   // passed over as the separator step would pass it.
   if (!starts_number(*p)) {
     p = blanks_in_record(p);
+    if (*p == record_stop_byte) return IN_RECORD_AT_END;
     // Before the first value a comma stands for a null value.
     if (*p == ',' && block->first_item == 0) p = blanks_in_record(p + 1);
     // The stop byte at the record end starts no number.
-    if (!starts_number(*p)) return false;
+    if (!starts_number(*p)) return IN_RECORD_DECLINED;
   }
-  if (!take_short_number(u, scan_short_number_wide(p), item)) return false;
+  if (!take_short_number(u, scan_short_number_wide(p), item)) return IN_RECORD_DECLINED;
   block->first_item = 0;
-  return true;
+  return IN_RECORD_TAKEN;
+}
+
+// A REAL item for which the current record has only blanks left: the record
+// end is crossed as the separator step (or, for the first item, the step over
+// blanks and records before it) crosses it, and each following record is
+// offered to the in-record reader; anything else goes to the item entry. Out
+// of line, so that its calls cost the in-record reader no saved registers.
+[[gnu::noinline]] void read_real_past_record_end(void* item) {
+  while (cross_record_end(current_unit)) {
+    const in_record_outcome outcome = read_next_real_in_record(item);
+    if (outcome == IN_RECORD_TAKEN) return;
+    if (outcome == IN_RECORD_DECLINED) break;
+  }
+  read_real_item(item);
 }
 
 }  // namespace
@@ -1274,8 +1300,13 @@ void list_formatted_read(int type, void* item, int size) {
 }
 
 void list_read_real(float* item) {
-  if (read_next_real_in_record(item)) [[likely]]
+  const in_record_outcome outcome = read_next_real_in_record(item);
+  if (outcome == IN_RECORD_TAKEN) [[likely]]
     return;
+  if (outcome == IN_RECORD_AT_END) {
+    read_real_past_record_end(item);
+    return;
+  }
   read_real_item(item);
 }
 

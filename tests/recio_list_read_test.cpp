@@ -420,6 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
         real_statement{{"1 ", "", "  \t", "2", "next"}, {1, 2}, "next"},
         real_statement{{"1", ", 2", "next"}, {1, 2}, "next"},
         real_statement{{"1  ", ",,2", "next"}, {1, u, 2}, "next"},
+        // Before the first value, blank and empty records are passed over as
+        // well; a comma after them still gives the first item a null value.
+        real_statement{{"   ", "", " 1.5E2 ", " 2", "next"}, {150, 2}, "next"},
+        real_statement{{"  ", ",2", "next"}, {u, 2}, "next"},
+        real_statement{{"", " ", " /", "next"}, {u, u}, "next"},
         // A repeat count serves the next items, a null one leaves them as they were.
         real_statement{{"3*", "4", "next"}, {u, u, u, 4}, "next"},
         real_statement{{"2*-1.5E2 7", "next"}, {-150, -150, 7}, "next"},
