@@ -12,7 +12,7 @@ namespace corvex {
 
 fnode f_array[fnode_pool_size];
 std::int32_t avail = 0;
-fnode colon_node = {FNODE_COLON, 1, nullptr, 0, 0, nullptr, 0, nullptr, -1, 0, nullptr};
+fnode colon_node = {FNODE_COLON, 1, nullptr, 0, 0, nullptr, 0, nullptr, -1, 0, nullptr, nullptr};
 
 namespace {
 
@@ -277,6 +277,8 @@ parse_state parse_list(fnode* group);
 
 parse_state parse_group(node_list* list, std::int32_t repeat) {
   fnode* const group = add_node(list, FNODE_GROUP, repeat);
+  // Where a reversion resumes: the root's last group child.
+  if (list->group == ioparm->format_root) list->group->last_group = group;
   return parse_list(group) == STATE_DONE ? STATE_AFTER_ELEMENT : STATE_FAILED;
 }
 
@@ -579,6 +581,7 @@ void remember_format(fnode* root) {
     c->nodes[i].next = relocate(root[i].next, root, c->nodes);
     c->nodes[i].first_child = relocate(root[i].first_child, root, c->nodes);
     c->nodes[i].current_child = nullptr;
+    c->nodes[i].last_group = relocate(root[i].last_group, root, c->nodes);
   }
   c->node_count = count;
 }
