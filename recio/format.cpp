@@ -12,7 +12,7 @@ namespace corvex {
 
 fnode f_array[fnode_pool_size];
 std::int32_t avail = 0;
-fnode colon_node = {FNODE_COLON, 1, nullptr, 0, 0, nullptr, 0, nullptr, -1, 0, nullptr};
+fnode colon_node = {FNODE_COLON, 1, nullptr, 0, 0, nullptr, 0, nullptr, -1, 0, nullptr, nullptr};
 
 namespace {
 
@@ -277,6 +277,8 @@ parse_state parse_list(fnode* group);
 
 parse_state parse_group(node_list* list, std::int32_t repeat) {
   fnode* const group = add_node(list, FNODE_GROUP, repeat);
+  // Where a reversion resumes: the root's last group child.
+  if (list->group == ioparm->format_root) list->group->last_group = group;
   return parse_list(group) == STATE_DONE ? STATE_AFTER_ELEMENT : STATE_FAILED;
 }
 
@@ -529,12 +531,39 @@ cached_format* cache_entry_of(fnode* root) {
                                           offsetof(cached_format, nodes));
 }
 
+template <typename Word>
+Word load_word(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The n bytes at a and b are equal, n at most cached_text_max. Compared by
+// words, the last word overlapping the one before: a kept text is short, and
+// a library call would cost more than the comparison itself.
+inline bool same_text(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (load_word<std::uint64_t>(a + i) != load_word<std::uint64_t>(b + i)) return false;
+    }
+    return load_word<std::uint64_t>(a + n - 8) == load_word<std::uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return load_word<std::uint32_t>(a) == load_word<std::uint32_t>(b) &&
+           load_word<std::uint32_t>(a + n - 4) == load_word<std::uint32_t>(b + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // True when the free entry `c` holds the current statement's format text.
 inline bool holds_statement_format(const cached_format& c) {
   const std::int32_t length = ioparm->format_len;
   return c.node_count != 0 && c.address == ioparm->format && c.length == length &&
          c.is_write == ioparm->is_write && !c.in_use &&
-         std::memcmp(c.text, ioparm->format, static_cast<std::size_t>(length)) == 0;
+         same_text(c.text, ioparm->format, static_cast<std::size_t>(length));
 }
 
 int format_cache_last = 0;  // the entry found last: statements repeat their formats
@@ -579,16 +608,20 @@ void remember_format(fnode* root) {
     c->nodes[i].next = relocate(root[i].next, root, c->nodes);
     c->nodes[i].first_child = relocate(root[i].first_child, root, c->nodes);
     c->nodes[i].current_child = nullptr;
+    c->nodes[i].last_group = relocate(root[i].last_group, root, c->nodes);
   }
   c->node_count = count;
 }
 
 // Hands a kept tree to the statement with its walk state fresh, as a parse
-// leaves it; the lexer stands where that parse ended.
+// leaves it; the lexer stands where that parse ended. Every node slot of the
+// entry is cleared, the unused ones too, in straight-line stores: cheaper than
+// a loop over the tree's own nodes.
 void take_cached_format(cached_format* c) {
-  for (std::int32_t i = 0; i < c->node_count; ++i) {
-    c->nodes[i].counter = 0;
-    c->nodes[i].current_child = nullptr;
+#pragma GCC unroll 8
+  for (fnode& f : c->nodes) {
+    f.counter = 0;
+    f.current_child = nullptr;
   }
   c->in_use = true;
   lexer = c->final_lexer;

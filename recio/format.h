@@ -35,6 +35,7 @@ struct fnode {
   std::int32_t exponent_width;  // e of Ew.dEe; -1 when not given
   std::int32_t counter;         // walk: hand-outs in this pass; group: completed passes
   fnode* current_child;         // walk: the child a group is working on, or nullptr
+  fnode* last_group;            // root: the last group among its own children, or nullptr
 };
 
 // Formats of up to this many elements take their nodes from the fixed pool

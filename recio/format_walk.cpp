@@ -50,10 +50,11 @@ fnode* next_in_group(fnode* group) {
   return nullptr;
 }
 
-// The step of the root, a group, with its common case inline: the next leaf
-// of the current pass. At a child that is a group, and at the end of a pass,
-// the general step carries on from the state reached here, which is the state
-// it would itself have reached.
+// The step of the root, a group, with its common cases inline: the next leaf
+// of the current pass, and the end of the last pass, which every statement
+// reaches after its last item. At a child that is a group, and at the end of
+// an earlier pass, the general step carries on from the state reached here,
+// which is the state it would itself have reached.
 inline fnode* next_in_root(fnode* root) {
   if (root->first_child == nullptr || root->counter >= root->repeat) return next_in_group(root);
   fnode* child = root->current_child != nullptr ? root->current_child : root->first_child;
@@ -67,29 +68,24 @@ inline fnode* next_in_root(fnode* root) {
   }
   if (child == nullptr) {
     root->current_child = nullptr;
-    ++root->counter;
+    if (++root->counter >= root->repeat) {
+      root->counter = 0;
+      return nullptr;
+    }
   } else {
     root->current_child = child;
   }
   return next_in_group(root);
 }
 
-// The last group among the root's own children; a deeper group does not count.
-fnode* last_top_level_group(const fnode* root) {
-  fnode* last = nullptr;
-  for (fnode* f = root->first_child; f != nullptr; f = f->next) {
-    if (f->kind == FNODE_GROUP) last = f;
-  }
-  return last;
-}
-
-// Restarts the walk at the last top-level group (with its own repeat), or at
-// the start when there is none. The node found waits in saved_node; the colon
-// handed out instead ends the item's call when no item is pending.
+// Restarts the walk at the last top-level group (with its own repeat), which
+// the parser noted in the root, or at the start when there is none. The node
+// found waits in saved_node; the colon handed out instead ends the item's call
+// when no item is pending.
 fnode* revert(fnode* root) {
   ioparm->reversion_ok = 0;
   ioparm->reversion_flag = 1;
-  root->current_child = last_top_level_group(root);
+  root->current_child = root->last_group;
   root->counter = 0;
   fnode* const f = next_in_root(root);
   if (f == nullptr) return nullptr;

@@ -162,11 +162,9 @@ void mark_written(unit* u) {
 
 }  // namespace
 
-std::int64_t statement_unit_number() {
+std::int64_t statement_unit_number_of_width() {
   const void* number = ioparm->unit;
   if (number == nullptr) internal_error("Missing unit number in I/O statement");
-  // The 4-byte integer of every statement of the run, without the width switch.
-  if (ioparm->unit_kind == 4) return *static_cast<const std::int32_t*>(number);
   switch (ioparm->unit_kind) {
     case 1: {
       std::int8_t value;

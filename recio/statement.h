@@ -98,8 +98,15 @@ void st_read_done();
 void st_write_done();
 
 // The unit number of the statement in progress, read from `unit` with the
-// width `unit_kind` and sign-extended.
-std::int64_t statement_unit_number();
+// width `unit_kind` and sign-extended. The 4-byte integer that every statement
+// of the run passes is read inline; the other widths, and a missing number,
+// take the general reader.
+std::int64_t statement_unit_number_of_width();
+inline std::int64_t statement_unit_number() {
+  if (ioparm->unit != nullptr && ioparm->unit_kind == 4) [[likely]]
+    return *ioparm->unit;
+  return statement_unit_number_of_width();
+}
 // Statement end: publishes the outcome and clears (or restores) the statement state.
 void library_end();
 

@@ -287,6 +287,22 @@ TEST(FormatCache, TextChangedInPlaceIsParsedAnew) {
   EXPECT_EQ(support::written_bytes(format, {text_item("ab"), text_item("c")}), "ab c\r\n");
 }
 
+// One changed character, at any place of a text of any length a tree is kept
+// for, makes the text parsed anew: a slash written into the blanks adds a
+// record, and the blank put back takes it away again.
+TEST(FormatCache, ChangeAtEveryPlaceIsParsedAnew) {
+  for (const std::size_t length : {5, 7, 8, 9, 15, 16, 17, 33, 64}) {
+    std::string format = "(A1" + std::string(length - 4, ' ') + ")";
+    for (std::size_t place = 3; place + 1 < length; ++place) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", place " + std::to_string(place));
+      EXPECT_EQ(support::written_bytes(format, {text_item("x")}), "x\r\n");
+      format[place] = '/';  // same length, same buffer
+      EXPECT_EQ(support::written_bytes(format, {text_item("x")}), "x\r\n\r\n");
+      format[place] = ' ';
+    }
+  }
+}
+
 TEST(FormatCache, EveryStatementWalksFromTheStart) {
   const std::string format = "(F8.1,2(A10,F10.4))";
   const std::vector<statement_item> items = {real_item(1.5f), text_item("a"),  real_item(2.0f),
