@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "diag/diag.h"
 #include "numconv/convert.h"
 #include "numconv/convert_double.h"
@@ -902,6 +906,27 @@ LIST_SCAN_INLINE short_number scan_short_number_wide(const unsigned char* p) {
   return n;
 }
 
+#if defined(__SSE2__)
+// Bytes that value_end_lanes looks at.
+inline constexpr int value_end_reach = 16;
+static_assert(value_end_reach <= record_tail_room);
+
+// The bytes from `p` on, of value_end_reach, that no number holds while
+// every terminator is one (a byte below '+', a comma or a slash), one bit
+// each from the lowest; the bit above them is set. The first of them ends a
+// number that starts before it. They are found in a few steps that do not
+// depend on the number's shape, so that the next value's start need not wait
+// on the number's scan.
+LIST_SCAN_INLINE std::uint32_t value_end_lanes(const unsigned char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i ends = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8('+')),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(ends)) |
+         (std::uint32_t{1} << value_end_reach);
+}
+#endif
+
 // The short number at `p` in a record with the stop byte behind it, whose
 // buffer may be read up to `readable_end`: the straight-line scan when the
 // buffer reaches far enough, else (and for the shapes it declines) the scan
@@ -1082,6 +1107,31 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const short_number& n, void* it
   u->record_pos = static_cast<std::int32_t>(n.end - record);
   return true;
 }
+
+#if defined(__SSE2__)
+// take_short_number for the number at `base`, whose end was found apart
+// from its scan, as the first of the value end lanes `ends` from there on
+// (value_end_lanes): the record position is set from that
+// end, so the next value's start depends on the few steps that found it and
+// not on the scan. A number that the scan takes holds only digits, signs,
+// periods and exponent letters, none of which is such a lane, and ends at a
+// terminator, which is one: so when a lane was found the two ends are the
+// same. Otherwise the number is declined.
+LIST_SCAN_INLINE bool take_short_number_ending(unit* u, const short_number& n,
+                                               const unsigned char* base, std::uint32_t ends,
+                                               void* item) {
+  const int ahead = std::countr_zero(ends);
+  std::uint32_t bits;
+  if (n.end == nullptr || ahead == value_end_reach ||
+      !convert_short_decimal(n.digits, n.exponent, n.negative, bits)) {
+    return false;
+  }
+  std::memcpy(item, &bits, sizeof bits);
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  u->record_pos = static_cast<std::int32_t>(base - record) + ahead;
+  return true;
+}
+#endif
 
 // The short number at `start` in the current record of `u` as the value of
 // a REAL item: scanned, converted, stored into the item, the record position
@@ -1266,7 +1316,13 @@ LIST_SCAN_INLINE in_record_outcome read_next_real_in_record(void* item) {
     // The stop byte at the record end starts no number.
     if (!starts_number(*p)) return IN_RECORD_DECLINED;
   }
+#if defined(__SSE2__)
+  if (!take_short_number_ending(u, scan_short_number_wide(p), p, value_end_lanes(p), item)) {
+    return IN_RECORD_DECLINED;
+  }
+#else
   if (!take_short_number(u, scan_short_number_wide(p), item)) return IN_RECORD_DECLINED;
+#endif
   block->first_item = 0;
   return IN_RECORD_TAKEN;
 }
