@@ -221,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         real_form{"9.8765432109876E-03", bits(9.8765432109876E-03f)},
         real_form{"4.5e7", bits(4.5e7f)}, real_form{"4.5D-012", bits(4.5e-12f)},
         real_form{"-4.5e+0012", bits(-4.5e12f)}, real_form{"7E+01", bits(70.0f)},
+        // Fifteen and sixteen characters: a value's end is looked for within
+        // sixteen bytes of its start, ahead of its scan.
+        real_form{"-1.234567E+0012", bits(-1.234567e12f)},
+        real_form{"-1.2345678E+0012", bits(-1.2345678e12f)},
         // More than 19 digits, which no 64-bit word holds: these two are
         // 60 * 2^64 + 12345 and 3 * 2^64 + 1000 scaled down.
         real_form{"1106804.644422573109305", bits(1106804.644422573109305f)},
