@@ -90,17 +90,19 @@ void read_pieces(unit* u) {
 }
 
 // Takes the next record straight from the stream buffer when it holds the
-// whole line and the line fits the record buffer and recl: one copy, no
-// growth. False, with nothing taken, otherwise. Inline: every record of a
-// file comes this way, and the call would cost a tenth of its work.
+// whole line and the line fits the record buffer and recl: one pass copies
+// it and finds its end, no growth. False, with nothing of the stream taken,
+// otherwise. Inline: every record of a file comes this way, and the call
+// would cost a tenth of its work.
 [[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
   const std::int64_t room = u->record_capacity < u->recl ? u->record_capacity : u->recl;
   std::int32_t n = 0;
-  const char* line = salloc_buffered_line(u->stream, static_cast<std::int32_t>(room) + 1, &n);
-  if (line == nullptr) return false;
+  // The record buffer has room for record_capacity + 1 bytes and more.
+  if (!scopy_buffered_line(u->stream, static_cast<std::int32_t>(room) + 1, u->record, &n)) {
+    return false;
+  }
   std::int32_t length = n - 1;
-  if (length > 0 && line[length - 1] == '\r') --length;
-  std::memcpy(u->record, line, static_cast<std::size_t>(length));
+  if (length > 0 && u->record[length - 1] == '\r') --length;
   u->record[length] = record_stop_byte;
   u->record_length = length;
   ++u->record_number;

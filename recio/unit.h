@@ -2,8 +2,13 @@
 // OPEN and CLOSE, and the buffered byte stream under every unit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "recio/platform.h"
 
@@ -151,23 +156,42 @@ void st_close();
 // operation on the stream.
 char* salloc_rline(struct stream* s, std::int32_t* n);
 // The line at logical_position, up to and including its LF, when the buffer
-// already holds all of it within `limit` bytes; `n` out: its length. Advances
-// past it. nullptr, with nothing taken, when the line is not there whole or
-// output is pending: salloc_rline then reads it.
-// Inline: every input record of a file passes here.
-inline const char* salloc_buffered_line(struct stream* s, std::int32_t limit, std::int32_t* n) {
-  if (s->dirty_bytes != 0) return nullptr;
+// already holds all of it within `limit` bytes: copied to `to`, which has room
+// for `limit` bytes, and `n` out: its length. Advances past it. False, with
+// nothing taken, when the line is not there whole or output is pending:
+// salloc_rline then reads it. The bytes are copied sixteen at a time as the
+// LF is looked for, in one pass, so `to` may receive bytes that follow the
+// line, or (when it returns false) bytes of a line not taken, never beyond
+// `limit`. Inline: every input record of a file passes here.
+inline bool scopy_buffered_line(struct stream* s, std::int32_t limit, char* to, std::int32_t* n) {
+  if (s->dirty_bytes != 0) return false;
   const std::int64_t start = s->logical_position - s->buffer_origin;
-  if (start < 0 || start >= s->valid_bytes) return nullptr;
+  if (start < 0 || start >= s->valid_bytes) return false;
   std::int64_t available = s->valid_bytes - start;
   if (available > limit) available = limit;
   const char* const line = s->buffer + start;
-  const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
-  if (lf == nullptr) return nullptr;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= available; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes);
+    const auto lf =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    if (lf != 0) {
+      const auto length = static_cast<std::int32_t>(k + std::countr_zero(lf) + 1);
+      s->logical_position += length;
+      *n = length;
+      return true;
+    }
+  }
+#endif
+  const void* lf = std::memchr(line + k, '\n', static_cast<std::size_t>(available - k));
+  if (lf == nullptr) return false;
   const auto length = static_cast<std::int32_t>(static_cast<const char*>(lf) - line + 1);
+  std::memcpy(to + k, line + k, static_cast<std::size_t>(length - k));
   s->logical_position += length;
   *n = length;
-  return line;
+  return true;
 }
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);
