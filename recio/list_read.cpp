@@ -1111,12 +1111,12 @@ LIST_SCAN_INLINE bool take_short_number(unit* u, const short_number& n, void* it
 #if defined(__SSE2__)
 // take_short_number for the number at `base`, whose end was found apart
 // from its scan, as the first of the value end lanes `ends` from there on
-// (value_end_lanes): the record position is set from that
-// end, so the next value's start depends on the few steps that found it and
-// not on the scan. A number that the scan takes holds only digits, signs,
-// periods and exponent letters, none of which is such a lane, and ends at a
-// terminator, which is one: so when a lane was found the two ends are the
-// same. Otherwise the number is declined.
+// (value_end_lanes): the record position is set from that end, so the next
+// value's start depends on the few steps that found it and not on the scan.
+// A number that the scan takes holds only digits, signs, periods and exponent
+// letters, none of which is such a lane, and ends at a terminator, which is
+// one: so when a lane was found the two ends are the same. Otherwise the
+// number is declined.
 LIST_SCAN_INLINE bool take_short_number_ending(unit* u, const short_number& n,
                                                const unsigned char* base, std::uint32_t ends,
                                                void* item) {
