@@ -6,7 +6,12 @@
 
 namespace corvex {
 
-enum float_flavor : int { FLAVOR_FINITE = 0, FLAVOR_PLUS_INF = 1, FLAVOR_MINUS_INF = 2, FLAVOR_NAN = 3 };
+enum float_flavor : int {
+  FLAVOR_FINITE = 0,
+  FLAVOR_PLUS_INF = 1,
+  FLAVOR_MINUS_INF = 2,
+  FLAVOR_NAN = 3
+};
 
 inline std::uint32_t real_bits(const void* value) {
   std::uint32_t bits;
@@ -15,7 +20,9 @@ inline std::uint32_t real_bits(const void* value) {
 }
 
 // 1 when the sign bit is set (negative zero and negative NaN included), else 0.
-inline int get_sign(const void* value, int /*kind*/) { return static_cast<int>(real_bits(value) >> 31); }
+inline int get_sign(const void* value, int /*kind*/) {
+  return static_cast<int>(real_bits(value) >> 31);
+}
 
 // The class of a value; `text` (room for 5 bytes) receives "" for a finite
 // value, "+Inf" or "-Inf" for an infinity, "NaN" for a NaN of either sign.
