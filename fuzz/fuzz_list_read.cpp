@@ -6,13 +6,21 @@
 // type per statement, as the program's statements have) and 1 to 8 items; its
 // second byte the length of its text items, whether it reads the console
 // (unit 5) instead of the file (unit 10), and whether it has an end-of-file
-// branch. The console and the file deliver the same bytes. The statements run
-// in order until one of them stops.
+// branch; for REAL items, whether their values are kept. The console and the
+// file deliver the same bytes. The statements run in order until one of them
+// stops.
+//
+// When values are not kept, the plan runs a second time with every value
+// kept: both runs must end the same way (the same stop, at the same
+// statement and item) and leave every statement at the same record.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fuzz/harness.h"
 #include "recio/statement.h"
+#include "recio/unit.h"
 
 namespace {
 
@@ -32,11 +40,28 @@ struct list_statement {
   int count;
   std::int32_t unit;
   bool end_branch;
+  bool unkept;  // REAL items whose values are not kept
+};
+
+// Where a run left each statement, and how it ended.
+struct run_trace {
+  int returns[max_statements];
+  std::int64_t records[max_statements];
+  std::int32_t positions[max_statements];
+  int endfiles[max_statements];
+  int done;
+  int status;
+  std::int32_t stop_line;
+  std::int32_t stop_item;
+
+  bool operator==(const run_trace&) const = default;
 };
 
 struct list_plan {
   list_statement statements[max_statements];
   int count;
+  bool keep_all;  // every REAL value kept, whatever the statements say
+  run_trace trace;
   float reals[max_items];
   std::int32_t integers[max_items];
   char texts[max_items][40];
@@ -47,6 +72,7 @@ void make_statement(std::uint8_t first, std::uint8_t second, list_plan* plan, li
   s->count = 1 + (first / 3) % max_items;
   s->end_branch = (second & 0x80) != 0;
   s->unit = (second & 0x40) != 0 ? console_unit : list_unit;
+  s->unkept = t == corvex::TYPE_REAL && (second & 0x20) != 0;
   const int length = 1 + second % 32;
   for (int i = 0; i < s->count; ++i) {
     if (t == corvex::TYPE_CHARACTER) {
@@ -60,14 +86,34 @@ void make_statement(std::uint8_t first, std::uint8_t second, list_plan* plan, li
 }
 
 void read_statements(void* context) {
-  const auto* plan = static_cast<const list_plan*>(context);
+  auto* plan = static_cast<list_plan*>(context);
   corvex::fuzz::open_file(list_unit, list_name, "old", 30);
   for (int k = 0; k < plan->count; ++k) {
     const list_statement& s = plan->statements[k];
     const statement_shape shape{31 + k, s.unit, false, nullptr, 0, s.end_branch};
-    corvex::fuzz::transfer_statement(shape, s.items, s.count);
+    run_trace& t = plan->trace;
+    t.returns[k] = s.unkept && !plan->keep_all
+                       ? corvex::fuzz::check_reals_statement(shape, s.count)
+                       : corvex::fuzz::transfer_statement(shape, s.items, s.count);
+    const corvex::unit* u = corvex::find_unit(s.unit, 4);
+    t.records[k] = u != nullptr ? u->record_number : -1;
+    t.positions[k] = u != nullptr ? u->record_pos : -1;
+    t.endfiles[k] = u != nullptr ? u->endfile : -1;
+    t.done = k + 1;
   }
   corvex::fuzz::close_file(list_unit, 40);
+}
+
+// Runs the plan from a fresh run time on the same bytes.
+void run_plan(list_plan* plan, const std::uint8_t* bytes, std::size_t size) {
+  corvex::fuzz::put_file(list_name, bytes, size);
+  corvex::fuzz::set_console_input(bytes, size);
+  corvex::fuzz::fresh_runtime();
+  plan->trace = run_trace{};
+  run_trace& t = plan->trace;
+  t.status = corvex::fuzz::run_guarded(read_statements, plan);
+  t.stop_line = corvex::line;
+  t.stop_item = corvex::ioparm != nullptr ? corvex::ioparm->item_count : -1;
 }
 
 }  // namespace
@@ -78,16 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static list_plan plan;
   plan.count = 1 + data[0] % max_statements;
   std::size_t used = 1;
+  bool unkept = false;
   for (int k = 0; k < plan.count; ++k) {
     const std::uint8_t first = used < size ? data[used] : 0;
     const std::uint8_t second = used + 1 < size ? data[used + 1] : 0;
     used += 2;
     make_statement(first, second, &plan, &plan.statements[k]);
+    unkept = unkept || plan.statements[k].unkept;
   }
   const std::size_t skip = used < size ? used : size;
-  corvex::fuzz::put_file(list_name, data + skip, size - skip);
-  corvex::fuzz::set_console_input(data + skip, size - skip);
-  corvex::fuzz::fresh_runtime();
-  corvex::fuzz::run_guarded(read_statements, &plan);
+  plan.keep_all = false;
+  run_plan(&plan, data + skip, size - skip);
+  if (!unkept) return 0;
+  const run_trace first_run = plan.trace;
+  plan.keep_all = true;
+  run_plan(&plan, data + skip, size - skip);
+  if (!(plan.trace == first_run)) {
+    std::fprintf(stderr, "fuzz: values not kept were read differently from kept ones\n");
+    std::abort();
+  }
   return 0;
 }

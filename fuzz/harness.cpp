@@ -166,6 +166,16 @@ int transfer_statement(const statement_shape& shape, const item* items, int coun
   return library_return;
 }
 
+int check_reals_statement(const statement_shape& shape, int count) {
+  ioparm_block* block = begin_statement(shape.line, shape.unit);
+  block->list_format = 1;
+  block->end_branch = shape.end_branch ? 1 : 0;
+  st_read();
+  transfer_unused_reals(count, 4);
+  st_read_done();
+  return library_return;
+}
+
 void open_file(std::int32_t unit, const char* name, const char* status, int line_number) {
   ioparm_block* block = begin_statement(line_number, unit);
   block->file = name;

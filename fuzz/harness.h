@@ -52,6 +52,10 @@ struct statement_shape {
 // Carries out one statement with its items; returns library_return.
 int transfer_statement(const statement_shape& shape, const item* items, int count);
 
+// Carries out one list-directed READ of `count` REAL items whose values are
+// not kept (transfer_unused_reals); returns library_return.
+int check_reals_statement(const statement_shape& shape, int count);
+
 // OPEN of `unit` to `name` with `status`, and CLOSE of `unit`.
 void open_file(std::int32_t unit, const char* name, const char* status, int line);
 void close_file(std::int32_t unit, int line);

@@ -39,6 +39,15 @@ void list_formatted_read(int type, void* item, int size);
 // has not failed and its unit is connected and has not reached its end of file.
 void list_read_real(float* item);
 
+// Takes up to `count` REAL items of a list-directed READ whose values the
+// program does not use, while their numbers have the plain shape and stand
+// after blanks, in the current record or after blanks across record ends:
+// each is taken as list_read_real takes it, counted into the statement's
+// items and checked, but not converted. Returns how many it took; the
+// statement then stands before the next item exactly as after that many
+// list_read_real calls. Under the same conditions as list_read_real.
+int list_check_reals(int count);
+
 // Ends a list-directed READ, also after a failure: releases saved_string and
 // drops the rest of the current record, so the next READ of the unit starts
 // on the following record.

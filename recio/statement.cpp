@@ -236,6 +236,22 @@ void transfer_real(float* item, int kind) {
   transfer_item(TYPE_REAL, item, kind);
 }
 
+// Runs of plain numbers in a list-directed READ are checked a run at a time;
+// any other item goes the way of transfer_real into a value that is dropped.
+void transfer_unused_reals(int count, int kind) {
+  float value;
+  while (count > 0) {
+    const ioparm_block* const block = ioparm;
+    if (block->transfer == list_formatted_read &&
+        (block->library_return | current_unit->endfile) == 0) {
+      count -= list_check_reals(count);
+      if (count == 0) return;
+    }
+    transfer_real(&value, kind);
+    --count;
+  }
+}
+
 void transfer_character(char* item, int length) {
   transfer_item(TYPE_CHARACTER, item, length);
 }

@@ -94,6 +94,10 @@ void st_write();
 void transfer_integer(std::int32_t* item, int kind);
 void transfer_real(float* item, int kind);
 void transfer_character(char* item, int length);
+// `count` REAL items of `kind` bytes whose values the program does not use:
+// each is read and checked as transfer_real reads it, with the same
+// outcomes, failures and item numbers, but its value is not stored.
+void transfer_unused_reals(int count, int kind);
 void st_read_done();
 void st_write_done();
 

@@ -64,6 +64,13 @@ int read_reals(std::vector<float>* items, bool end_branch = true) {
   return end_read();
 }
 
+// The same READ of `count` REAL items whose values are not kept.
+int check_reals(std::size_t count, bool end_branch = true) {
+  begin_list_read(value_statement, end_branch);
+  transfer_unused_reals(static_cast<int>(count), 4);
+  return end_read();
+}
+
 std::vector<float> untouched_reals(std::size_t count) {
   return std::vector<float>(count, untouched_real);
 }
@@ -352,6 +359,11 @@ TEST_P(bad_reals, stop_the_run_naming_the_item) {
     std::vector<float> items = untouched_reals(3);
     EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
                 fatal_stop(value_statement, GetParam().message));
+    // The stopped child read from the file handle it shares: a fresh one.
+    close_input();
+    open_records(lines);
+    EXPECT_EXIT(check_reals(3), ::testing::ExitedWithCode(EXIT_RUNTIME),
+                fatal_stop(value_statement, GetParam().message));
     close_input();
   }
 }
@@ -366,6 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_value{"1.5x", "Bad real number in item 2 of list input"},
                       bad_value{"e5", "Bad real number in item 2 of list input"},
                       bad_value{"1e5.0", "Bad real number in item 2 of list input"},
+                      bad_value{"1e5e5", "Bad real number in item 2 of list input"},
+                      bad_value{"1..5", "Bad real number in item 2 of list input"},
+                      bad_value{"+-", "Bad real number in item 2 of list input"},
+                      bad_value{"1e+-5", "Bad real number in item 2 of list input"},
+                      bad_value{"1e5-3", "Bad real number in item 2 of list input"},
                       // Exponent forms that decimal conversion knows but list input refuses.
                       bad_value{"1Q5", "Bad real number in item 2 of list input"},
                       bad_value{"2.5q-3", "Bad real number in item 2 of list input"},
@@ -402,6 +419,11 @@ TEST_P(real_statements, store_items_and_consume_records) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(bits(items[i]), bits(c.expected[i])) << "item " << i + 1;
   }
+  EXPECT_EQ(next_token(), c.next);
+  // Not kept, the values leave the statement at the same place.
+  close_input();
+  open_records(c.lines);
+  ASSERT_EQ(check_reals(c.expected.size()), LIBRARY_OK);
   EXPECT_EQ(next_token(), c.next);
 }
 
@@ -443,7 +465,15 @@ INSTANTIATE_TEST_SUITE_P(
         real_statement{{"1 ,/ 2", "next"}, {1, u, u}, "next"},
         // The character after a complete infinity is left to the next item.
         real_statement{{"Infx", "next"}, {std::bit_cast<float>(0x7F800000u)}, "next"},
-        real_statement{{"1 2 3", "next"}, {1}, "next"}));
+        real_statement{{"1 2 3", "next"}, {1}, "next"},
+        // Records of more than 64 bytes, numbers across each 64-byte step,
+        // the statement ending inside the second one and in the next record.
+        real_statement{{"  1.2345678E+01 -2.345678E-01 3.45678901 4.5 5.6789012E+03 66666666",
+                        "7 8.5", "next"},
+                       {12.345678f, -0.2345678f, 3.45678901f, 4.5f, 5678.9012f, 66666666.0f, 7},
+                       "next"},
+        real_statement{{"1 " + std::string(61, ' ') + "2.5 3", "next"}, {1, 2.5f}, "next"},
+        real_statement{{"1 " + std::string(59, '0') + "2.5 3", "next"}, {1, 2.5f}, "next"}));
 
 // ---------------------------------------------------------------------------
 // End of file.
@@ -483,6 +513,14 @@ TEST_F(list_read_test, end_of_file_at_item_26_of_30_keeps_the_25_values) {
   items = untouched_reals(30);
   EXPECT_EXIT(read_reals(&items, false), ::testing::ExitedWithCode(EXIT_RUNTIME),
               fatal_stop(value_statement, "End of file"));
+  close_input();
+  open_records(lines);
+  EXPECT_EXIT(check_reals(30, false), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, "End of file"));
+
+  close_input();
+  open_records(lines);
+  EXPECT_EQ(check_reals(30), LIBRARY_END);
 }
 
 // The scanner met the end of the file: the next READ is past it.
@@ -504,6 +542,110 @@ TEST_F(list_read_test, last_line_without_line_feed_ends_the_values) {
   EXPECT_EQ(items[1], 2.0f);
   EXPECT_EQ(bits(items[2]), bits(untouched_real));
 }
+
+// ---------------------------------------------------------------------------
+// REAL items whose values are not kept: the same statements as kept ones, the
+// same records consumed, the same outcomes, failures and item numbers.
+
+// Groups of a marker record and the records of `count` values, read by a
+// text READ and a value READ each, kept and not kept: both runs must see the
+// same markers and outcomes. Most values are plain numbers of random shapes;
+// the others take the long way (signs as exponents, lone signs and periods,
+// infinities and NaNs, numbers longer than 64 bytes), between blanks, tabs
+// or commas, over empty and blank records.
+TEST_F(list_read_test, values_not_kept_leave_every_statement_where_kept_values_do) {
+  const char* const odd_tokens[] = {"1+5", "2.5-3", "+",   ".",       "-.",      "Inf", "-NaN",
+                                    "+.5", "5.e3",  "7E1", "1.5e+07", "nan(12)", "-0"};
+  const std::string long_number = "1" + std::string(70, '0') + "e-70";
+  const char* const separators[] = {" ", " ", " ", " ", "  ", "\t", ",", " , "};
+  std::mt19937 random(151226);
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  records lines;
+  std::vector<std::size_t> counts;
+  for (int group = 0; group < 400; ++group) {
+    lines.push_back("G" + std::to_string(group));
+    const int count = 1 + below(40);
+    counts.push_back(static_cast<std::size_t>(count));
+    for (int n = 0; n < count;) {
+      if (below(8) == 0) lines.emplace_back(below(2) == 0 ? "" : "   ");
+      std::string line(static_cast<std::size_t>(below(3) == 0 ? below(70) : 0), ' ');
+      const int on_line = 1 + below(15);
+      for (int k = 0; k < on_line && n < count; ++k, ++n) {
+        if (k > 0) line += separators[below(static_cast<int>(std::size(separators)))];
+        const int kind = below(20);
+        if (kind == 0) {
+          line += odd_tokens[below(static_cast<int>(std::size(odd_tokens)))];
+        } else if (kind == 1) {
+          line += long_number;
+        } else {
+          line += random_number(random);
+        }
+      }
+      // Values after the last one wanted are dropped with the record.
+      if (n == count && below(4) == 0) line += " 1.5 e 2";
+      lines.push_back(line);
+    }
+  }
+  auto run = [&](bool kept) {
+    std::vector<std::string> seen;
+    open_records(lines);
+    for (const std::size_t count : counts) {
+      seen.push_back(next_token());
+      std::vector<float> items = untouched_reals(count);
+      seen.push_back(std::to_string(kept ? read_reals(&items) : check_reals(count)));
+    }
+    seen.push_back(std::to_string(kept ? check_reals(1) : check_reals(1)));
+    close_input();
+    return seen;
+  };
+  const std::vector<std::string> kept = run(true);
+  EXPECT_EQ(kept.front(), "G0");
+  EXPECT_EQ(kept.back(), std::to_string(LIBRARY_END));
+  EXPECT_EQ(run(false), kept);
+}
+
+// A bad value after values that are not kept, in the same record, after
+// record ends, or behind a record of more than 64 bytes: the statement stops
+// naming the same item either way.
+struct late_bad_value {
+  records lines;
+  std::size_t count;
+  const char* message;
+};
+
+class late_bad_values : public list_read_test,
+                        public ::testing::WithParamInterface<late_bad_value> {};
+
+TEST_P(late_bad_values, name_the_same_item_kept_or_not) {
+  const late_bad_value& c = GetParam();
+  open_records(c.lines);
+  std::vector<float> items = untouched_reals(c.count);
+  EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, c.message));
+  close_input();  // the stopped child read from the file handle it shares
+  open_records(c.lines);
+  EXPECT_EXIT(check_reals(c.count), ::testing::ExitedWithCode(EXIT_RUNTIME),
+              fatal_stop(value_statement, c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, late_bad_values,
+    ::testing::Values(
+        late_bad_value{{"x"}, 3, "Bad real number in item 1 of list input"},
+        late_bad_value{{"1 2 3 4 5 6 7 8 9 10", "11 12 1.2.3 14"},
+                       14,
+                       "Bad real number in item 13 of list input"},
+        late_bad_value{{"1 2 ", "e5"}, 3, "Bad real number in item 3 of list input"},
+        late_bad_value{{"1 2", "", "   ", "1;2"}, 3, "Bad real number in item 3 of list input"},
+        late_bad_value{{"1.2345678E+01 2.3456789E+02 3.4567890E+03 4.5678901E+04 "
+                        "5.6789012E+05 6.7890123E+06 1e5.0"},
+                       7,
+                       "Bad real number in item 7 of list input"},
+        late_bad_value{
+            {std::string(62, ' ') + "1 2.5x"}, 3, "Bad real number in item 2 of list input"},
+        late_bad_value{{"1 2*1 0*1"}, 5, "Zero repeat count in item 4 of list input"},
+        late_bad_value{{"1 2 Infinit"}, 3, "Bad infinity in item 3 of list input"},
+        late_bad_value{{"1 2", "3 +e"}, 4, "Bad real number in item 4 of list input"}));
 
 // ---------------------------------------------------------------------------
 // INTEGER items (the console answers).
