@@ -99,9 +99,16 @@ bool read_block_head() {
 }
 
 // One variable group: the name under "(//a22)", then the values of one slot.
-void read_group(int name_statement, int value_statement, float* table, int slot, int boxes) {
+// Only the chosen slot's values reach a row; the other slots' values are
+// read and checked all the same, but not kept.
+void read_group(int name_statement, int value_statement, float* table, int slot, int boxes,
+                std::int32_t chosen_slot) {
   formatted_read(name_statement, snapshot_unit, "(//a22)", text_target(name_item, name_length));
-  list_read_values(value_statement, snapshot_unit, table, slot, boxes);
+  if (slot == chosen_slot) {
+    list_read_values(value_statement, snapshot_unit, table, slot, boxes);
+  } else {
+    list_check_values(value_statement, snapshot_unit, boxes);
+  }
 }
 
 // The rest of a block after its head: the day (echoed at once), the middle
@@ -113,9 +120,10 @@ void read_block_body() {
     list_read_text(61, snapshot_unit, skip_item, skip_length, false);
   for (const water_run& run : water_runs)
     for (int slot = run.first_slot; slot < run.first_slot + run.slots; ++slot)
-      read_group(run.name_statement, run.value_statement, water_table, slot, water_boxes);
+      read_group(run.name_statement, run.value_statement, water_table, slot, water_boxes,
+                 water_slot);
   for (int slot = 1; slot <= sediment_slots; ++slot)
-    read_group(108, 109, sediment_table, slot, sediment_boxes);
+    read_group(108, 109, sediment_table, slot, sediment_boxes, sediment_slot);
 }
 
 void write_rows() {

@@ -97,6 +97,13 @@ void list_read_values(int number, std::int32_t unit, float* table, int slot, int
   st_read_done();
 }
 
+void list_check_values(int number, std::int32_t unit, int boxes) {
+  begin_statement(number, unit)->list_format = 1;
+  st_read();
+  transfer_unused_reals(boxes, 4);
+  st_read_done();
+}
+
 void formatted_read(int number, std::int32_t unit, const char* format, io_item item) {
   ioparm_block* block = begin_statement(number, unit);
   block->format = format;

@@ -47,6 +47,10 @@ void list_read_integer(int number, std::int32_t unit, std::int32_t& item);
 // slot-fastest table.
 void list_read_values(int number, std::int32_t unit, float* table, int slot, int boxes);
 
+// The same READ for a slot whose values no row writes: `boxes` values, read
+// and checked with the same outcomes, failures and item numbers, not stored.
+void list_check_values(int number, std::int32_t unit, int boxes);
+
 // Formatted READ of one item under `format`.
 void formatted_read(int number, std::int32_t unit, const char* format, io_item item);
 
