@@ -120,6 +120,11 @@ const bad_value_case bad_value_cases[] = {
     {"sediment_infinity", sediment_start + 3, 4, "Infinit", 109,
      "Bad infinity in item 4 of list input"},
     {"nan_payload", 17 + 4 * 3, 2, "NaN(12g)", 67, "Bad not-a-number in item 2 of list input"},
+    // The chosen slots (5 and 5), whose values reach the rows.
+    {"chosen_water_slot_item_3", 17 + 4 * 4, 3, "1e5e5", 67,
+     "Bad real number in item 3 of list input"},
+    {"chosen_sediment_slot_item_9", sediment_start + 4 * 4 + 3, 9, "2.5-", 109,
+     "Bad real number in item 9 of list input"},
 };
 
 std::string replace_token(const std::string& record, int token, const std::string& text) {
