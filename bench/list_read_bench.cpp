@@ -1,6 +1,8 @@
 // List-directed REAL input (scanner plus conversion) against std::from_chars<float>
 // on the same snapshot-style tokens, in the same run. A third benchmark times
-// convert_real alone on the same texts, so the scanner's share can be read off.
+// convert_real alone on the same texts, so the scanner's share can be read off;
+// the same READ of items whose values are not kept shows what the check alone
+// costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,9 +144,10 @@ void BM_convert_real(benchmark::State& state) {
 }
 BENCHMARK(BM_convert_real);
 
-// The three ways over the whole token set in alternation, each batch timed on
+// The four ways over the whole token set in alternation, each batch timed on
 // its own, so that all meet the same load of the machine; the fastest batch of
 // each way gives its cost per token, and `ratio` is list read over from_chars.
+// `unused_ns` is the same READ of items whose values are not kept.
 void BM_list_read_over_from_chars(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   const std::vector<std::string>& set = tokens();
@@ -152,6 +155,7 @@ void BM_list_read_over_from_chars(benchmark::State& state) {
   double best_list = 1e30;
   double best_from_chars = 1e30;
   double best_convert = 1e30;
+  double best_unused = 1e30;
   float value = 0;
   for (auto _ : state) {
     corvex::current_unit->record_pos = 0;
@@ -172,6 +176,13 @@ void BM_list_read_over_from_chars(benchmark::State& state) {
       benchmark::DoNotOptimize(value);
     }
     const auto stop = clock::now();
+    corvex::current_unit->record_pos = 0;
+    corvex::ioparm->first_item = 1;
+    const auto unused_start = clock::now();
+    corvex::transfer_unused_reals(token_count, 4);
+    const auto unused_stop = clock::now();
+    best_unused = std::min(
+        best_unused, std::chrono::duration<double, std::nano>(unused_stop - unused_start).count());
     best_list =
         std::min(best_list, std::chrono::duration<double, std::nano>(middle - start).count());
     best_from_chars =
@@ -184,6 +195,7 @@ void BM_list_read_over_from_chars(benchmark::State& state) {
   state.counters["list_ns"] = best_list / token_count;
   state.counters["from_chars_ns"] = best_from_chars / token_count;
   state.counters["convert_real_ns"] = best_convert / token_count;
+  state.counters["unused_ns"] = best_unused / token_count;
   state.counters["ratio"] = best_list / best_from_chars;
 }
 BENCHMARK(BM_list_read_over_from_chars);
