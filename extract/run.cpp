@@ -3,35 +3,17 @@
 #include "diag/diag.h"
 #include "extract/statements.h"
 #include "extract/tables.h"
+#include "extract/walk.h"
 #include "recio/statement.h"
 
 namespace corvex {
 
 namespace {
 
-constexpr std::int32_t snapshot_unit = 10;
 constexpr std::int32_t water_unit = 11;
 constexpr std::int32_t sediment_unit = 12;
 constexpr std::int32_t console_out = -1;  // the default output unit
 constexpr std::int32_t console_in = 5;
-
-constexpr int preamble_reads = 326;
-constexpr int head_reads = 9;
-constexpr int middle_reads = 3;
-
-// The filled water-column slots come in runs; each run has its own pair of
-// statements, the name read and the value read.
-struct water_run {
-  int first_slot;
-  int slots;
-  int name_statement;
-  int value_statement;
-};
-
-constexpr water_run water_runs[] = {
-    {1, 6, 66, 67},  {9, 1, 73, 74},  {11, 4, 78, 79},   {16, 1, 84, 85},
-    {18, 4, 89, 90}, {23, 5, 95, 96}, {30, 7, 101, 102},
-};
 
 void connect_files() {
   open_statement(21, snapshot_unit, "kpr_snp.opt", "old");
@@ -62,11 +44,6 @@ void write_headers() {
   formatted_write(27, sediment_unit, "(11A10)", header_items(sediment_boxes));
 }
 
-void skip_preamble() {
-  for (int i = 0; i < preamble_reads; ++i)
-    list_read_text(33, snapshot_unit, skip_item, skip_length, false);
-}
-
 // A slot outside the tables would make every row read outside them: the run
 // stops before the snapshot loop, naming the value and the valid range.
 void check_slot(const char* what, std::int32_t slot) {
@@ -90,42 +67,6 @@ void ask_slots() {
   check_slot("Sediment", sediment_slot);
 }
 
-// The nine head reads of a block; false when the snapshot file ended at one of them.
-bool read_block_head() {
-  for (int i = 0; i < head_reads; ++i)
-    if (list_read_text(51, snapshot_unit, skip_item, skip_length, true) == LIBRARY_END)
-      return false;
-  return true;
-}
-
-// One variable group: the name under "(//a22)", then the values of one slot.
-// Only the chosen slot's values reach a row; the other slots' values are
-// read and checked all the same, but not kept.
-void read_group(int name_statement, int value_statement, float* table, int slot, int boxes,
-                std::int32_t chosen_slot) {
-  formatted_read(name_statement, snapshot_unit, "(//a22)", text_target(name_item, name_length));
-  if (slot == chosen_slot) {
-    list_read_values(value_statement, snapshot_unit, table, slot, boxes);
-  } else {
-    list_check_values(value_statement, snapshot_unit, boxes);
-  }
-}
-
-// The rest of a block after its head: the day (echoed at once), the middle
-// records, the water-column groups and the sediment groups.
-void read_block_body() {
-  formatted_read(55, snapshot_unit, "(/25x,f8.1)", real_item(day));
-  list_write(57, console_out, {real_item(day)});
-  for (int i = 0; i < middle_reads; ++i)
-    list_read_text(61, snapshot_unit, skip_item, skip_length, false);
-  for (const water_run& run : water_runs)
-    for (int slot = run.first_slot; slot < run.first_slot + run.slots; ++slot)
-      read_group(run.name_statement, run.value_statement, water_table, slot, water_boxes,
-                 water_slot);
-  for (int slot = 1; slot <= sediment_slots; ++slot)
-    read_group(108, 109, sediment_table, slot, sediment_boxes, sediment_slot);
-}
-
 void write_rows() {
   formatted_write(113, water_unit, "(f10.2,30f10.4)",
                   row_items(water_table, water_slot, water_boxes));
@@ -138,6 +79,16 @@ void close_tables() {
   close_statement(121, sediment_unit);
 }
 
+// Only the chosen slots' values reach a row; the other slots' values are
+// read and checked all the same, but not kept.
+walk_plan chosen_slots_plan() {
+  walk_plan plan{};
+  plan.keep_water[water_slot] = true;
+  plan.keep_sediment[sediment_slot] = true;
+  plan.echo_day = true;
+  return plan;
+}
+
 }  // namespace
 
 void extraction_run() {
@@ -146,8 +97,9 @@ void extraction_run() {
   write_headers();
   skip_preamble();
   ask_slots();
+  const walk_plan plan = chosen_slots_plan();
   while (read_block_head()) {
-    read_block_body();
+    read_block_body(plan);
     write_rows();
   }
   close_tables();
