@@ -44,7 +44,17 @@ enum exit_status : int {
 
 // Raises a failure of the statement in progress. Returns only when the
 // statement absorbs it (end of file in a READ with an end-of-file branch).
+// Every other failure goes to the failure hook when one is set, else to the
+// fatal stop of runtime_error.
 void generate_error(int code, const char* text);
+
+// A program's own handling of the failures that generate_error does not
+// absorb, in place of the fatal stop: it gets the error code and the message
+// (the code's fixed text, or the operating system's text for ERROR_OS) while
+// the failed statement's state (ioparm, current_unit, line) is still in
+// place, and must end the process. nullptr restores the fatal stop.
+using failure_hook = void (*)(int code, const char* text);
+void set_failure_hook(failure_hook hook);
 
 [[noreturn]] void runtime_error(const char* text);
 [[noreturn]] void os_error(const char* text);

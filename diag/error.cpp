@@ -37,6 +37,8 @@ constexpr error_text error_texts[] = {
     {ERROR_WRITE_RECL, "Writing more data than the record size (RECL)"},
 };
 
+failure_hook program_failure_hook = nullptr;
+
 std::int32_t outcome_of(int code) {
   if (code == ERROR_END) return LIBRARY_END;
   if (code == ERROR_EOR) return LIBRARY_EOR;
@@ -66,7 +68,12 @@ void generate_error(int code, const char* text) {
     if (code == ERROR_END && ioparm->end_branch) return;
   }
   if (text == nullptr) text = code == ERROR_OS ? get_oserror() : translate_error(code);
+  if (program_failure_hook != nullptr) program_failure_hook(code, text);
   runtime_error(text);
+}
+
+void set_failure_hook(failure_hook hook) {
+  program_failure_hook = hook;
 }
 
 }  // namespace corvex

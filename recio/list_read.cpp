@@ -303,17 +303,25 @@ scan_result fail_item(const char* message_format) {
   return SCAN_FAILED;
 }
 
-scan_result bad_integer() {
-  return fail_item("Bad integer for item %d in list input");
+// A bad value met by the scanner: the record position is first set right
+// behind the character that showed the fault, so that whoever handles the
+// failure finds the value in the record around it.
+[[gnu::noinline]] scan_result fail_scanned_item(record_span span, const char* message_format) {
+  store_span(span);
+  return fail_item(message_format);
 }
-scan_result bad_real() {
-  return fail_item("Bad real number in item %d of list input");
+
+LIST_SCAN_INLINE scan_result bad_integer(const reader& r) {
+  return fail_scanned_item({r.p, r.end}, "Bad integer for item %d in list input");
 }
-scan_result bad_infinity() {
-  return fail_item("Bad infinity in item %d of list input");
+LIST_SCAN_INLINE scan_result bad_real(const reader& r) {
+  return fail_scanned_item({r.p, r.end}, "Bad real number in item %d of list input");
 }
-scan_result bad_nan() {
-  return fail_item("Bad not-a-number in item %d of list input");
+LIST_SCAN_INLINE scan_result bad_infinity(const reader& r) {
+  return fail_scanned_item({r.p, r.end}, "Bad infinity in item %d of list input");
+}
+LIST_SCAN_INLINE scan_result bad_nan(const reader& r) {
+  return fail_scanned_item({r.p, r.end}, "Bad not-a-number in item %d of list input");
 }
 
 // The terminator that ended a value goes back for the separator step.
@@ -334,13 +342,13 @@ LIST_SCAN_INLINE bool convert_repeat(reader& r) {
   for (std::int32_t i = 0; i < r.used; ++i) {
     const int digit = r.text[i] - '0';
     if (count > repeat_limit_before_digit || count * 10 + digit > repeat_limit) {
-      fail_item("Repeat count overflow in item %d of list input");
+      fail_scanned_item({r.p, r.end}, "Repeat count overflow in item %d of list input");
       return false;
     }
     count = count * 10 + digit;
   }
   if (count == 0) {
-    fail_item("Zero repeat count in item %d of list input");
+    fail_scanned_item({r.p, r.end}, "Zero repeat count in item %d of list input");
     return false;
   }
   list_state.repeat_count = count;
@@ -351,13 +359,30 @@ LIST_SCAN_INLINE bool convert_repeat(reader& r) {
 // ---------------------------------------------------------------------------
 // CHARACTER scanner.
 
+// Notes where a quoted value begins: its opening quote is the character read last.
+[[gnu::noinline]] void note_quote_opening(const reader& r) {
+  const unit* u = current_unit;
+  list_state.quote_line = record_line(u);
+  list_state.quote_column =
+      r.last_in_record
+          ? static_cast<std::int32_t>(r.p - reinterpret_cast<unsigned char*>(u->record))
+          : u->record_pos;
+  list_state.quote_unclosed = 0;
+}
+
+[[gnu::noinline]] scan_result unclosed_quote(reader& r) {
+  list_state.quote_unclosed = 1;
+  return value_ends(r, end_of_file);
+}
+
 // Inside quotes: everything up to the closing delimiter, a doubled delimiter
 // standing for one; record ends are dropped, so the value runs on over records.
 LIST_SCAN_INLINE scan_result character_delimited(reader& r, int delimiter) {
+  note_quote_opening(r);
   for (;;) {
     const int c = next_char(r);
     if (c == end_of_record) continue;
-    if (c == end_of_file) return value_ends(r, c);
+    if (c == end_of_file) return unclosed_quote(r);
     if (c != delimiter) {
       push_char(r, c);
       continue;
@@ -430,7 +455,7 @@ LIST_SCAN_INLINE scan_result integer_more_digits(reader& r, bool negative) {
     } else if (is_terminator(c)) {
       return convert_integer(r, c, negative);
     } else {
-      return bad_integer();
+      return bad_integer(r);
     }
   }
 }
@@ -438,7 +463,7 @@ LIST_SCAN_INLINE scan_result integer_more_digits(reader& r, bool negative) {
 // After a sign at least one digit must come.
 LIST_SCAN_INLINE scan_result integer_signed(reader& r, bool negative) {
   const int c = next_char(r);
-  if (!is_digit(c)) return bad_integer();
+  if (!is_digit(c)) return bad_integer(r);
   push_char(r, c);
   return integer_more_digits(r, negative);
 }
@@ -447,7 +472,7 @@ LIST_SCAN_INLINE scan_result integer_after_repeat(reader& r) {
   const int c = next_char(r);
   if (is_terminator(c)) return null_value(r, c);
   if (is_sign(c)) return integer_signed(r, c == '-');
-  if (!is_digit(c)) return bad_integer();
+  if (!is_digit(c)) return bad_integer(r);
   push_char(r, c);
   return integer_more_digits(r, false);
 }
@@ -462,7 +487,7 @@ LIST_SCAN_INLINE scan_result integer_digits(reader& r) {
     } else if (is_terminator(c)) {
       return convert_integer(r, c, false);
     } else {
-      return bad_integer();
+      return bad_integer(r);
     }
   }
 }
@@ -472,7 +497,7 @@ LIST_SCAN_INLINE scan_result scan_integer(reader& r) {
   if (c == end_of_file) return end_of_file_outcome();
   if (starts_null_value(c)) return null_value(r, c);
   if (is_sign(c)) return integer_signed(r, c == '-');
-  if (!is_digit(c)) return bad_integer();
+  if (!is_digit(c)) return bad_integer(r);
   push_char(r, c);
   return integer_digits(r);
 }
@@ -490,10 +515,10 @@ LIST_SCAN_INLINE bool expect_letters(reader& r, const char* letters) {
 
 // After "Inf": the optional rest of "Infinity".
 LIST_SCAN_INLINE scan_result parse_infinity(reader& r, bool negative) {
-  if (!expect_letters(r, "nf")) return bad_infinity();
+  if (!expect_letters(r, "nf")) return bad_infinity(r);
   const int c = next_char(r);
   if (to_lower(c) == 'i') {
-    if (!expect_letters(r, "nity")) return bad_infinity();
+    if (!expect_letters(r, "nity")) return bad_infinity(r);
   } else {
     unget_char(r, c);
   }
@@ -520,12 +545,12 @@ LIST_SCAN_INLINE bool parse_nan_payload(reader& r, std::uint32_t* payload) {
 }
 
 LIST_SCAN_INLINE scan_result parse_nan(reader& r, bool negative) {
-  if (!expect_letters(r, "an")) return bad_nan();
+  if (!expect_letters(r, "an")) return bad_nan(r);
   std::uint32_t payload = default_nan_payload;
   const int c = next_char(r);
   if (c == '(') {
     payload = 0;
-    if (!parse_nan_payload(r, &payload)) return bad_nan();
+    if (!parse_nan_payload(r, &payload)) return bad_nan(r);
   } else {
     unget_char(r, c);
   }
@@ -564,14 +589,14 @@ LIST_SCAN_INLINE scan_result real_exponent_digits(reader& r) {
     } else if (is_terminator(c)) {
       return end_of_number(r, c);
     } else {
-      return bad_real();
+      return bad_real(r);
     }
   }
 }
 
 // `c` is the character in hand after the exponent's sign.
 LIST_SCAN_INLINE scan_result real_first_exponent_digit(reader& r, int c) {
-  if (!is_digit(c)) return bad_real();
+  if (!is_digit(c)) return bad_real(r);
   push_char(r, c);
   return real_exponent_digits(r);
 }
@@ -602,7 +627,7 @@ LIST_SCAN_INLINE scan_result real_mantissa(reader& r, bool point_seen) {
     if (is_digit(c)) {
       push_char(r, c);
     } else if (c == '.') {
-      if (point_seen) return bad_real();
+      if (point_seen) return bad_real(r);
       point_seen = true;
       push_char(r, c);
     } else if (is_exponent_letter(c)) {
@@ -612,7 +637,7 @@ LIST_SCAN_INLINE scan_result real_mantissa(reader& r, bool point_seen) {
     } else if (is_terminator(c)) {
       return end_of_number(r, c);
     } else {
-      return bad_real();
+      return bad_real(r);
     }
   }
 }
@@ -646,7 +671,7 @@ LIST_SCAN_INLINE scan_result real_integer_part(reader& r) {
     } else if (c == '*') {
       return convert_repeat(r) ? real_after_repeat(r) : SCAN_FAILED;
     } else {
-      return bad_real();
+      return bad_real(r);
     }
   }
 }
@@ -996,7 +1021,7 @@ LIST_SCAN_INLINE scan_result scan_real(reader& r) {
     return real_mantissa(r, true);
   }
   if (starts_exceptional(c)) return parse_exceptional(r, c, false);
-  return bad_real();
+  return bad_real(r);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,12 @@ struct list_read_state {
   // with neither saved_type nor value changed: they are read only while
   // repeat_count is above 0, or right after the scan that set them.
   alignas(16) unsigned char value[16];
+  // Where the last quoted value began (line and column, from 1), and whether
+  // the end of the file came before its closing quote. The reads do not use
+  // them; they are kept for a program's diagnostics.
+  std::int64_t quote_line;
+  std::int32_t quote_column;
+  std::int32_t quote_unclosed;
 };
 
 extern list_read_state list_state;

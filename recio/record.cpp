@@ -77,6 +77,7 @@ void read_pieces(unit* u) {
     }
     if (n == 0) {
       u->eof_seen = 1;
+      u->final_line_length = u->record_length;
       return;
     }
     const bool last = piece[n - 1] == '\n';

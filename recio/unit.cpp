@@ -211,6 +211,22 @@ unit_flags default_flags(status_code status, action_code action) {
                     POSITION_ASIS,     status, PAD_YES,    DECIMAL_POINT, CONVERT_NATIVE};
 }
 
+// Makes the unit of an open file handle, with its stored name.
+void connect_file(std::int64_t number, os_handle handle, unit_flags flags, const char* name,
+                  std::int32_t length) {
+  unit* u = allocate_unit(length);
+  u->unit_number = number;
+  u->stream = open_stream(handle, false);
+  u->priority = next_priority();
+  u->flags = flags;
+  u->recl = default_recl;
+  u->record_number = 1;
+  u->endfile = NO_ENDFILE;
+  u->file_name_length = length;
+  std::memcpy(u->file_name, name, static_cast<std::size_t>(length));
+  unit_root = insert_unit(unit_root, u);
+}
+
 // Connects `number` to the named file: the file is opened first, and the unit
 // exists only when the open succeeded.
 void new_unit(std::int64_t number, status_code status, const char* name, std::int32_t length) {
@@ -225,18 +241,10 @@ void new_unit(std::int64_t number, status_code status, const char* name, std::in
     generate_error(ERROR_OS, nullptr);
     return;
   }
-  unit* u = allocate_unit(length);
-  u->unit_number = number;
-  u->stream = open_stream(handle, false);
-  u->priority = next_priority();
-  u->flags =
-      default_flags(status == STATUS_NEW || status == STATUS_REPLACE ? STATUS_OLD : status, action);
-  u->recl = default_recl;
-  u->record_number = 1;
-  u->endfile = NO_ENDFILE;
-  u->file_name_length = length;
-  std::memcpy(u->file_name, name, static_cast<std::size_t>(length));
-  unit_root = insert_unit(unit_root, u);
+  connect_file(
+      number, handle,
+      default_flags(status == STATUS_NEW || status == STATUS_REPLACE ? STATUS_OLD : status, action),
+      name, length);
 }
 
 // Checks the parts of an OPEN that this system does not provide.
@@ -266,6 +274,10 @@ void init_units() {
   connect_console(stdin_unit, OS_STDIN, NO_ENDFILE);
   connect_console(stdout_unit, OS_STDOUT, AT_ENDFILE);
   connect_console(stderr_unit, OS_STDERR, AT_ENDFILE);
+}
+
+void connect_input(std::int64_t number, os_handle handle, const char* name, std::int32_t length) {
+  connect_file(number, handle, default_flags(STATUS_OLD, ACTION_READ), name, length);
 }
 
 unit* find_unit(std::int64_t number, int /*kind*/) {

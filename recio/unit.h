@@ -109,19 +109,29 @@ struct unit {
   endfile_state endfile;
   unit_flags flags;
   std::int64_t recl;
+  // Input: 1 plus the records read that ended in LF, so the line number of
+  // the current record (of the end of the file, once met) counted from 1 is
+  // record_number - 1 (record_number after a last line without LF).
   std::int64_t record_number;
 
   // Record state (records and statements).
-  char* record;                  // record buffer, owned by the unit; see record_tail_room
-  std::int32_t record_length;    // input: bytes in the record; output: the limit (recl)
-  std::int32_t record_capacity;  // size of record, not counting record_tail_room
-  std::int32_t record_pos;       // current character position, 0-based
-  std::int32_t high_water;       // output: length of the record built so far
-  std::int32_t eof_seen;         // input: the last record read met the end of the file
+  char* record;                    // record buffer, owned by the unit; see record_tail_room
+  std::int32_t record_length;      // input: bytes in the record; output: the limit (recl)
+  std::int32_t record_capacity;    // size of record, not counting record_tail_room
+  std::int32_t record_pos;         // current character position, 0-based
+  std::int32_t high_water;         // output: length of the record built so far
+  std::int32_t eof_seen;           // input: the last record read met the end of the file
+  std::int32_t final_line_length;  // input, once eof_seen: bytes after the file's last LF
 
   std::int32_t file_name_length;  // 0 for the console units
   char file_name[1];              // the name as opened, trailing blanks removed; more bytes follow
 };
+
+// The line number, counted from 1, of the unit's current input record, or of
+// the end of the file once a read has met it.
+inline std::int64_t record_line(const unit* u) {
+  return u->eof_seen ? u->record_number : u->record_number - 1;
+}
 
 // Connects the console units: 5 standard input, 6 standard output, 0 standard error.
 void init_units();
@@ -142,6 +152,12 @@ int close_unit(unit* u);
 // Closes every connected unit (end of run, fatal stop). Returns nonzero when
 // any close failed.
 int close_units();
+
+// Connects `number` for reading to a handle that is already open (a file, a
+// pipe, standard input): buffered like a file opened by OPEN with the action
+// read, its name `name` (`length` bytes) kept for messages. The unit takes
+// over the handle. The number must not be connected.
+void connect_input(std::int64_t number, os_handle handle, const char* name, std::int32_t length);
 
 // OPEN and CLOSE statements, driven by the current ioparm.
 void st_open();
