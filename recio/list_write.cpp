@@ -18,9 +18,6 @@ namespace {
 // without an exponent.
 constexpr int exponent_threshold = 6;
 
-// The longest REAL text: a sign, 9 digits, a period, "E-45" or six zeros.
-constexpr int real_text_size = 32;
-
 // True when the item written last in this statement was a CHARACTER item.
 bool char_flag = false;
 
@@ -112,19 +109,23 @@ void write_integer(const void* source, int /*kind*/) {
   put_text(text, static_cast<std::size_t>(int_to_a(n, text)));
 }
 
-void write_real(const void* source, int kind) {
-  char text[real_text_size];
-  if (get_float_flavor(source, kind, text) != FLAVOR_FINITE) {
-    put_text(text, std::strlen(text));
-    return;
+int real_text(const void* source, int kind, char* out) {
+  if (get_float_flavor(source, kind, out) != FLAVOR_FINITE) {
+    return static_cast<int>(std::strlen(out));
   }
   char digits[real_text_size];
   const int n = format_free(digits, source, kind);
   const int k = static_cast<int>(std::strlen(digits));
-  char* out = text;
-  if (get_sign(source, kind)) *out++ = '-';
-  out = place_digits(out, digits, k, n);
-  put_text(text, static_cast<std::size_t>(out - text));
+  char* end = out;
+  if (get_sign(source, kind)) *end++ = '-';
+  end = place_digits(end, digits, k, n);
+  *end = '\0';
+  return static_cast<int>(end - out);
+}
+
+void write_real(const void* source, int kind) {
+  char text[real_text_size];
+  put_text(text, static_cast<std::size_t>(real_text(source, kind, text)));
 }
 
 void list_formatted_write(int type, void* item, int size) {

@@ -21,6 +21,14 @@ void write_integer(const void* source, int kind);
 // from -6 to 6 (365. 0.5 0.000001) and with one beyond (1.E+7 1.E-7).
 void write_real(const void* source, int kind);
 
+// Room for the text of any REAL item (a sign, 9 digits, a period, "E-45" or
+// six zeros) and a NUL byte.
+inline constexpr int real_text_size = 32;
+
+// The text that write_real writes for the value, into `out` (real_text_size
+// bytes), NUL-terminated. Returns its length.
+int real_text(const void* source, int kind, char* out);
+
 // Room for the text of any 32-bit integer, its sign and a NUL byte.
 inline constexpr int int_text_size = 12;
 

@@ -60,8 +60,31 @@ bool os_close(os_handle handle);
 // does not exist or cannot be queried.
 int os_read_only(const char* name);
 
-// Deletes a file. Returns false on failure.
+// Deletes a file. Returns false on failure. A file made with OS_CREATE_NEW
+// may be deleted while it is open (it goes when its last handle closes).
 bool os_delete(const char* name);
+
+// Gives the file `from` the name `to`, replacing a file of that name, in one
+// step: a reader of `to` sees the old file or the new one, never a part.
+// Both names lie in the same directory. Returns false on failure.
+bool os_rename(const char* from, const char* to);
+
+// The size in bytes of the file behind the handle, or -1 when it is not a
+// disk file (a pipe, a console) or cannot be queried.
+std::int64_t os_file_size(os_handle handle);
+
+// True when the handle is an interactive terminal (a console window).
+bool os_is_terminal(os_handle handle);
+
+// The number of this process, for names that no other process picks.
+std::int64_t os_process_id();
+
+// Calls `handler` when the user interrupts the program (Ctrl-C, Ctrl-Break,
+// a termination request or a closed terminal). It runs at an arbitrary point,
+// on POSIX inside a signal handler: it may only delete files (os_delete) and
+// end the process (os_exit).
+using os_interrupt_handler = void (*)();
+void os_on_interrupt(os_interrupt_handler handler);
 
 // The handle of a standard stream, and whether a handle is one of the three.
 os_handle os_std_handle(os_std_stream which);

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cfenv>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "recio/platform.h"
 
@@ -130,6 +132,48 @@ int os_read_only(const char* name) {
 
 bool os_delete(const char* name) {
   return unlink(name) == 0;
+}
+
+bool os_rename(const char* from, const char* to) {
+  return rename(from, to) == 0;
+}
+
+std::int64_t os_file_size(os_handle handle) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool os_is_terminal(os_handle handle) {
+  return isatty(static_cast<int>(handle)) == 1;
+}
+
+std::int64_t os_process_id() {
+  return static_cast<std::int64_t>(getpid());
+}
+
+namespace {
+
+os_interrupt_handler interrupt_handler = nullptr;
+
+void on_interrupt(int) {
+  if (interrupt_handler != nullptr) interrupt_handler();
+  _exit(130);
+}
+
+}  // namespace
+
+void os_on_interrupt(os_interrupt_handler handler) {
+  interrupt_handler = handler;
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 os_handle os_std_handle(os_std_stream which) {

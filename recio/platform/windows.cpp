@@ -209,9 +209,12 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
 }  // namespace
 
 os_handle os_open(const char* name, os_access access, os_disposition disposition) {
-  HANDLE handle =
-      CreateFileA(name, access_rights(access), FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  creation_disposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A new file may be deleted while open, as an interrupted program's
+  // unfinished outputs are.
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (disposition == OS_CREATE_NEW) sharing |= FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileA(name, access_rights(access), sharing, nullptr,
+                              creation_disposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
   return handle == INVALID_HANDLE_VALUE ? invalid_os_handle : from_win(handle);
 }
 
@@ -264,6 +267,44 @@ int os_read_only(const char* name) {
 
 bool os_delete(const char* name) {
   return DeleteFileA(name) != 0;
+}
+
+bool os_rename(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::int64_t os_file_size(os_handle handle) {
+  LARGE_INTEGER size;
+  if (GetFileType(to_win(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(to_win(handle), &size)) {
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool os_is_terminal(os_handle handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(to_win(handle), &mode) != 0;
+}
+
+std::int64_t os_process_id() {
+  return static_cast<std::int64_t>(GetCurrentProcessId());
+}
+
+namespace {
+
+os_interrupt_handler interrupt_handler = nullptr;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI on_console_event(DWORD) {
+  if (interrupt_handler != nullptr) interrupt_handler();
+  ExitProcess(130);
+}
+
+}  // namespace
+
+void os_on_interrupt(os_interrupt_handler handler) {
+  interrupt_handler = handler;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 os_handle os_std_handle(os_std_stream which) {

@@ -1,0 +1,24 @@
+#include "export/job.h"
+
+namespace corvex {
+
+std::string snapshot_display_name(const export_job& job) {
+  return job.snapshot == "-" ? "<stdin>" : job.snapshot;
+}
+
+std::string group_name(group_kind kind, int slot) {
+  const char* name = group_names[kind][slot];
+  std::size_t length = name_length;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  return std::string(name, length);
+}
+
+const char* kind_phrase(group_kind kind) {
+  return kind == KIND_WATER ? "water-column" : "sediment";
+}
+
+const char* kind_word(group_kind kind) {
+  return kind == KIND_WATER ? "water" : "sediment";
+}
+
+}  // namespace corvex
