@@ -13,6 +13,10 @@ std::string group_name(group_kind kind, int slot) {
   return std::string(name, length);
 }
 
+bool group_name_read(group_kind kind, int slot) {
+  return group_names[kind][slot][0] != '\0';
+}
+
 const char* kind_phrase(group_kind kind) {
   return kind == KIND_WATER ? "water-column" : "sediment";
 }

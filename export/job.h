@@ -37,6 +37,10 @@ std::string snapshot_display_name(const export_job& job);
 // The name of a group as its first block gives it, trailing blanks removed.
 std::string group_name(group_kind kind, int slot);
 
+// True when the first block's name of a group was read: not so for a file
+// without blocks, nor for the groups after where a file ends inside its first.
+bool group_name_read(group_kind kind, int slot);
+
 // "water-column" or "sediment"; "water" or "sediment" for data files.
 const char* kind_phrase(group_kind kind);
 const char* kind_word(group_kind kind);

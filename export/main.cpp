@@ -28,6 +28,8 @@ Examples:
   corvex_export csv -w 1,4-6 -s all run1/kpr_snp.opt
   corvex_export csv -w "dissolved oxygen" -s 3 -o out
   corvex_export csv -w all --long -o out
+  corvex_export plot -w "dissolved oxygen" --boxes 1-5,12
+  corvex_export netcdf -w all -s all --reference-date 2001-01-01 -o run1.nc
   gunzip -c kpr_snp.opt.gz | corvex_export csv -s 3 -)";
 
 void add_snapshot(CLI::App* command, export_job& job) {
@@ -46,6 +48,30 @@ void add_lists(CLI::App* command, export_job& job) {
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void add_allow_truncated(CLI::App* command, export_job& job) {
+  command->add_flag("--allow-truncated", job.allow_truncated,
+                    "a file that ends inside a block gives its complete blocks, with a warning");
+}
+
+// plot: -w or -s names one slot, once.
+void add_one_slot(CLI::App* command, export_job& job) {
+  CLI::Option* water = command
+                           ->add_option("-w,--water", job.water_lists,
+                                        "the water-column variable: a slot number or name")
+                           ->type_name("SLOT")
+                           ->expected(1)
+                           ->allow_extra_args(false)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  command
+      ->add_option("-s,--sediment", job.sediment_lists,
+                   "the sediment variable: a slot number or name")
+      ->type_name("SLOT")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->excludes(water);
 }
 
 std::string joined(int argc, char** argv) {
@@ -79,10 +105,39 @@ int main(int argc, char** argv) {
   csv->add_option("-o,--output", job.output, "directory of the CSV files (default .)")
       ->type_name("DIR");
   csv->add_flag("--long", job.long_form, "one tidy file series.csv: day,kind,slot,name,box,value");
-  csv->add_flag("--allow-truncated", job.allow_truncated,
-                "a file that ends inside a block gives its complete blocks, with a warning");
+  add_allow_truncated(csv, job);
   add_snapshot(csv, job);
   csv->callback([&job] { job.command = corvex::COMMAND_CSV; });
+
+  CLI::App* plot = app.add_subcommand(
+      "plot", "draw one variable as an SVG line chart: day across, a line per box");
+  add_one_slot(plot, job);
+  plot->add_option("-o,--output", job.output,
+                   "the SVG file (default water_NN.svg or sediment_NN.svg)")
+      ->type_name("FILE");
+  plot->add_option("--boxes", job.boxes, "the boxes to draw: numbers and ranges a-b (default all)")
+      ->type_name("LIST")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  plot->add_option("--title", job.title, "the chart's title (default the variable's name)")
+      ->type_name("TEXT");
+  add_allow_truncated(plot, job);
+  add_snapshot(plot, job);
+  plot->callback([&job] { job.command = corvex::COMMAND_PLOT; });
+
+  CLI::App* netcdf = app.add_subcommand(
+      "netcdf", "write the chosen variables to one netCDF-4 file (CF conventions), in one pass");
+  add_lists(netcdf, job);
+  netcdf->add_option("-o,--output", job.output, "the netCDF file (default series.nc)")
+      ->type_name("FILE");
+  netcdf
+      ->add_option("--reference-date", job.reference_date,
+                   "the time axis counts days since this date (default: plain days)")
+      ->type_name("YYYY-MM-DD");
+  add_allow_truncated(netcdf, job);
+  add_snapshot(netcdf, job);
+  netcdf->callback([&job] { job.command = corvex::COMMAND_NETCDF; });
 
   try {
     app.parse(argc, argv);

@@ -7,7 +7,9 @@
 #include "export/csv.h"
 #include "export/diagnose.h"
 #include "export/names.h"
+#include "export/netcdf.h"
 #include "export/output.h"
+#include "export/plot.h"
 #include "export/progress.h"
 #include "export/report.h"
 #include "export/slot_list.h"
@@ -54,12 +56,36 @@ void resolve_lists(export_job& job, bool names_known) {
 }
 
 void begin_outputs(export_job& job) {
-  if (job.command == COMMAND_CSV) csv_begin(job);
+  switch (job.command) {
+    case COMMAND_CSV:
+      csv_begin(job);
+      break;
+    case COMMAND_PLOT:
+      plot_begin(job);
+      break;
+    case COMMAND_NETCDF:
+      netcdf_begin(job);
+      break;
+    default:
+      break;
+  }
   outputs_begun = true;
 }
 
 void emit_block(const export_job& job) {
-  if (job.command == COMMAND_CSV) csv_block();
+  switch (job.command) {
+    case COMMAND_CSV:
+      csv_block();
+      break;
+    case COMMAND_PLOT:
+      plot_block();
+      break;
+    case COMMAND_NETCDF:
+      netcdf_block();
+      break;
+    default:
+      break;
+  }
   ++complete_blocks;
   progress_at(snapshot_position());
 }
@@ -70,6 +96,8 @@ void finish_outputs(export_job& job) {
     resolve_lists(job, false);
     begin_outputs(job);
   }
+  if (job.command == COMMAND_PLOT) plot_finish();
+  if (job.command == COMMAND_NETCDF) netcdf_finish();
   commit_outputs();
 }
 
@@ -126,6 +154,8 @@ void warn_unclosed_quote(const export_job& job) {
 
 void check_lists(export_job& job) {
   if (job.command == COMMAND_NAMES) return;
+  if (job.command == COMMAND_PLOT) plot_check(job);
+  if (job.command == COMMAND_NETCDF) netcdf_check(job);
   if (job.water_lists.empty() && job.sediment_lists.empty()) {
     fail_usage("choose variables with -w (water column) or -s (sediment), or both");
   }
