@@ -1,0 +1,43 @@
+// Running corvex_export in a scratch directory, and the programs of the build
+// machine that check what it writes: the system Python with its XML and netCDF
+// packages, the SVG renderer and the netCDF dump tool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tools/snapgen/snapgen.h"
+
+namespace corvex::support {
+
+// Runs corvex_export with `args` in `dir`, with nothing on standard input.
+run_result run_export(const scratch_dir& dir, const std::vector<std::string>& args);
+
+// Why a checking program cannot run here ("" when it can): `program` (an
+// absolute path) is missing, or, with `python_modules`, the system Python
+// lacks one of them. A Windows build never runs the build machine's programs.
+std::string checker_missing(const std::string& program, const std::string& python_modules = "");
+
+// Runs the checking script tests/scripts/NAME with the system Python.
+run_result run_check_script(const scratch_dir& dir, const std::string& name,
+                            const std::vector<std::string>& args);
+
+// The names of the entries of a directory.
+std::vector<std::string> directory_entries(const std::string& directory);
+
+inline const std::string system_python = "/usr/bin/python3";
+
+// The lowest and highest finite values, and the first and last days, of the
+// given boxes (from 1) of one slot in the generated blocks.
+struct value_span {
+  double low = 0;
+  double high = 0;
+  double first_day = 0;
+  double last_day = 0;
+};
+value_span span_of(const std::vector<snapgen::block_values>& blocks, bool sediment, int slot,
+                   const std::vector<int>& boxes);
+
+}  // namespace corvex::support
