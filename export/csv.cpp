@@ -82,6 +82,8 @@ std::string csv_field(const std::string& text) {
 }
 
 void csv_begin(const export_job& job) {
+  variables.clear();
+  long_file = nullptr;
   const std::string& directory = job.output;
   if (job.long_form) {
     long_file = create_output(in_directory(directory, "series.csv"));

@@ -99,6 +99,11 @@ void drain_output(output_file* out) {
   out->used = 0;
 }
 
+void forget_outputs() {
+  output_count = 0;
+  committed_count = 0;
+}
+
 void commit_outputs() {
   for (int i = committed_count; i < output_count; ++i) close_output(&outputs[i]);
   for (; committed_count < output_count; ++committed_count) {

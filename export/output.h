@@ -54,6 +54,10 @@ inline void put_char(output_file* out, char c) {
   ++out->used;
 }
 
+// Starts the run's table of outputs afresh: outputs of an earlier run in the
+// same process are forgotten, named or not.
+void forget_outputs();
+
 // Writes, closes and names every output, in the order they were made. A
 // failure ends the run, removing the outputs not yet named.
 void commit_outputs();

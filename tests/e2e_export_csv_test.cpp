@@ -251,6 +251,19 @@ TEST(ExportCsv, StandardInputGivesTheSameFiles) {
             read_file(from_file.file("sediment_05.csv")));
 }
 
+#ifdef _WIN32
+// Windows paths name folders with backslashes, for the snapshot and for -o.
+TEST(ExportCsv, BackslashPathsName) {
+  scratch_dir dir;
+  std::filesystem::create_directory(dir.file("in"));
+  std::filesystem::create_directory(dir.file("out"));
+  write_file(dir.file("in/kpr_snp.opt"), snapgen::generate(one_record_groups(2)));
+  const run_result run = run_export(dir, {"csv", "-s", "4", "-o", "out\\", "in\\kpr_snp.opt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(parse_csv(read_file(dir.file("out/sediment_04.csv"))).size(), 3u);
+}
+#endif
+
 // A usage error names what is wrong, points to --help, writes nothing and
 // leaves status 2.
 struct usage_case {
