@@ -62,8 +62,8 @@ void forget_outputs();
 // failure ends the run, removing the outputs not yet named.
 void commit_outputs();
 
-// Removes the temporary file of every output not yet named. Also runs when
-// the user interrupts the program.
+// Removes the temporary file of every output not yet named. An interrupt of
+// the program removes them too.
 void discard_outputs();
 
 }  // namespace corvex
