@@ -56,17 +56,6 @@ const variable_choice choices[] = {
   std::abort();
 }
 
-std::string file_bytes(const char* name) {
-  std::string bytes;
-  std::FILE* f = std::fopen(name, "rb");
-  if (f == nullptr) return bytes;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
 std::size_t count_of(const std::string& text, char c) {
   std::size_t n = 0;
   for (char t : text) n += t == c ? 1 : 0;
@@ -162,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   std::strlen(choice.answers));
 
   const int series = run_program_body(series_body, nullptr, "series_err.txt");
-  const std::size_t series_rows = count_of(file_bytes("corvex_series.wqopt"), '\n');
+  const std::size_t series_rows = count_of(corvex::fuzz::file_bytes("corvex_series.wqopt"), '\n');
 
   export_job job;
   job.command = COMMAND_CSV;
@@ -172,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.allow_truncated = allow_truncated;
   job.quiet = true;
   const int exported = run_program_body(export_body, &job, "export_err.txt");
-  const std::string err = file_bytes("export_err.txt");
+  const std::string err = corvex::fuzz::file_bytes("export_err.txt");
 
   // A name that the file's first block does not give is the user's error.
   if (exported == 2 && choice.water[0] == "wc_variable_3") return 0;
@@ -180,13 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finding("the export ended with status " + std::to_string(exported) + ": " + err);
   if (exported == 1) check_place(err, snapshot);
   const bool series_ended_inside =
-      file_bytes("series_err.txt").find("Corvex runtime error: End of file") != std::string::npos;
+      corvex::fuzz::file_bytes("series_err.txt").find("Corvex runtime error: End of file") !=
+      std::string::npos;
   if ((series == 0) != (exported == 0) &&
       !(allow_truncated && series_ended_inside && exported == 0))
     finding("corvex_series ended with " + std::to_string(series) + ", the export with " +
             std::to_string(exported) + ": " + err);
   if (exported == 0 && series_rows > 0) {
-    const std::size_t rows = count_of(file_bytes(choice.water_table), '\n');
+    const std::size_t rows = count_of(corvex::fuzz::file_bytes(choice.water_table), '\n');
     const std::size_t per_block = choice.long_form ? 30 + 10 : 1;  // long: a row per box
     if (rows != 1 + (series_rows - 1) * per_block)
       finding("the export wrote " + std::to_string(rows) + " lines, corvex_series " +
