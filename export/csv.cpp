@@ -82,7 +82,9 @@ std::string csv_field(const std::string& text) {
 }
 
 void csv_begin(const export_job& job) {
-  const std::string directory = job.output.empty() ? "." : job.output;
+  variables.clear();
+  long_file = nullptr;
+  const std::string& directory = job.output;
   if (job.long_form) {
     long_file = create_output(in_directory(directory, "series.csv"));
     put_text(long_file, "day,kind,slot,name,box,value\n");

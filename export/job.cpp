@@ -9,7 +9,8 @@ std::string snapshot_display_name(const export_job& job) {
 std::string group_name(group_kind kind, int slot) {
   const char* name = group_names[kind][slot];
   std::size_t length = name_length;
-  while (length > 0 && name[length - 1] == ' ') --length;
+  // A group never read (a file without blocks) holds NUL bytes: no name.
+  while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\0')) --length;
   return std::string(name, length);
 }
 

@@ -16,8 +16,18 @@ int output_count = 0;
 // How many outputs, from the first, have their final names.
 int committed_count = 0;
 
+// Only deletes: an interrupt may come at any point, where nothing else is safe.
 void on_interrupt() {
-  discard_outputs();
+  for (int i = committed_count; i < output_count; ++i) os_delete(outputs[i].temp_path.c_str());
+}
+
+// Closes an output's handle and frees its buffer, without writing.
+void release_output(output_file* out) {
+  if (out->handle != invalid_os_handle) os_close(out->handle);
+  out->handle = invalid_os_handle;
+  std::free(out->buffer);
+  out->buffer = nullptr;
+  out->used = 0;
 }
 
 // The directory part of `path`, with its separator, or "" for a bare name.
@@ -67,8 +77,7 @@ void close_output(output_file* out) {
   drain_output(out);
   if (out->handle != invalid_os_handle && !os_close(out->handle)) write_failure(out);
   out->handle = invalid_os_handle;
-  std::free(out->buffer);
-  out->buffer = nullptr;
+  release_output(out);
 }
 
 }  // namespace
@@ -99,6 +108,12 @@ void drain_output(output_file* out) {
   out->used = 0;
 }
 
+void forget_outputs() {
+  for (int i = 0; i < output_count; ++i) release_output(&outputs[i]);
+  output_count = 0;
+  committed_count = 0;
+}
+
 void commit_outputs() {
   for (int i = committed_count; i < output_count; ++i) close_output(&outputs[i]);
   for (; committed_count < output_count; ++committed_count) {
@@ -110,7 +125,10 @@ void commit_outputs() {
 }
 
 void discard_outputs() {
-  for (int i = committed_count; i < output_count; ++i) os_delete(outputs[i].temp_path.c_str());
+  for (int i = committed_count; i < output_count; ++i) {
+    release_output(&outputs[i]);
+    os_delete(outputs[i].temp_path.c_str());
+  }
 }
 
 }  // namespace corvex

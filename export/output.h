@@ -54,12 +54,16 @@ inline void put_char(output_file* out, char c) {
   ++out->used;
 }
 
+// Starts the run's table of outputs afresh: outputs of an earlier run in the
+// same process are forgotten, named or not.
+void forget_outputs();
+
 // Writes, closes and names every output, in the order they were made. A
 // failure ends the run, removing the outputs not yet named.
 void commit_outputs();
 
-// Removes the temporary file of every output not yet named. Also runs when
-// the user interrupts the program.
+// Removes the temporary file of every output not yet named. An interrupt of
+// the program removes them too.
 void discard_outputs();
 
 }  // namespace corvex

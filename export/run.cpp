@@ -1,6 +1,7 @@
 #include "export/run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "diag/diag.h"
@@ -13,6 +14,7 @@
 #include "export/progress.h"
 #include "export/report.h"
 #include "export/slot_list.h"
+#include "recio/list_read.h"
 #include "recio/platform.h"
 #include "recio/unit.h"
 
@@ -164,10 +166,20 @@ void check_lists(export_job& job) {
   if (!lists_need_names()) resolve_lists(job, false);
 }
 
+// A run starts from nothing, also after an earlier run in the same process.
+void start_afresh(export_job& job) {
+  running = &job;
+  outputs_begun = false;
+  complete_blocks = 0;
+  forget_outputs();
+  std::memset(group_names, 0, sizeof group_names);
+  list_state.quote_unclosed = 0;
+}
+
 }  // namespace
 
 void run_export(export_job& job) {
-  running = &job;
+  start_afresh(job);
   check_lists(job);
   runtime_start();
   set_failure_hook(on_walk_failure);

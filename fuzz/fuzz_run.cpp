@@ -39,19 +39,6 @@ void whole_run(void*) {
   sys_exit(EXIT_NORMAL);
 }
 
-// The bytes of a file, or nothing with `exists` false.
-std::string file_bytes(const char* name, bool* exists) {
-  std::string bytes;
-  std::FILE* f = std::fopen(name, "rb");
-  *exists = f != nullptr;
-  if (f == nullptr) return bytes;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
 [[noreturn]] void finding(const char* what, const std::string& table) {
   std::fprintf(stderr, "fuzz_run: %s (table of %zu bytes)\n", what, table.size());
   std::abort();
@@ -69,8 +56,8 @@ std::size_t data_rows(const std::string& table, std::size_t size) {
 void check_tables() {
   bool water_exists = false;
   bool sediment_exists = false;
-  const std::string water = file_bytes(water_name, &water_exists);
-  const std::string sediment = file_bytes(sediment_name, &sediment_exists);
+  const std::string water = corvex::fuzz::file_bytes(water_name, &water_exists);
+  const std::string sediment = corvex::fuzz::file_bytes(sediment_name, &sediment_exists);
   // A stop before the header rows leaves a table empty (or missing).
   if (water.empty() || sediment.empty()) {
     if (!sediment.empty()) finding("a sediment table without a water-column table", sediment);

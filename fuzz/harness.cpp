@@ -96,6 +96,18 @@ void put_file(const char* name, const std::uint8_t* data, std::size_t size) {
   close(fd);
 }
 
+std::string file_bytes(const char* name, bool* exists) {
+  std::string bytes;
+  std::FILE* f = std::fopen(name, "rb");
+  if (exists != nullptr) *exists = f != nullptr;
+  if (f == nullptr) return bytes;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
 void set_console_input(const std::uint8_t* data, std::size_t size) {
   put_file("console.txt", data, size);
   const int fd = open("console.txt", O_RDONLY | O_CLOEXEC);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace corvex::fuzz {
 
@@ -15,6 +16,10 @@ const char* work_dir();
 
 // Replaces the file `name` in the working directory with the bytes.
 void put_file(const char* name, const std::uint8_t* data, std::size_t size);
+
+// The bytes of the file `name`, or nothing, with `exists` (when given) false
+// when there is no such file.
+std::string file_bytes(const char* name, bool* exists = nullptr);
 
 // Makes standard input deliver exactly the bytes, then end of input.
 void set_console_input(const std::uint8_t* data, std::size_t size);

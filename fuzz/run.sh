@@ -2,7 +2,7 @@
 # Runs each fuzz target for SECONDS on a copy of its corpus and prints, per
 # target, the executions, the coverage reached and the findings.
 #
-#   fuzz/run.sh SECONDS [TARGET...]     targets: run format list_read convert digits
+#   fuzz/run.sh SECONDS [TARGET...]     targets: run export format list_read convert digits
 #
 # The fuzz build (cmake --preset fuzz: clang, libFuzzer, sanitizers) is
 # brought up to date first. Work corpora and findings go to $FUZZ_WORK (default build-fuzz/work);
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(run format list_read convert digits)
+[ ${#targets[@]} -gt 0 ] || targets=(run export format list_read convert digits)
 build=build-fuzz
 # Absolute: the targets change their working directory at the first input.
 work=$(realpath -m "${FUZZ_WORK:-$build/work}")
@@ -30,7 +30,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 # console output and diagnostics are silenced (the fuzzer's reports are not).
 options() {
   case $1 in
-    run) echo "-max_len=65536 -close_fd_mask=3 -dict=$PWD/fuzz/list.dict" ;;
+    run | export) echo "-max_len=65536 -close_fd_mask=3 -dict=$PWD/fuzz/list.dict" ;;
     format) echo "-max_len=4096 -close_fd_mask=3 -dict=$PWD/fuzz/format.dict" ;;
     list_read) echo "-max_len=8192 -close_fd_mask=3 -dict=$PWD/fuzz/list.dict" ;;
     convert) echo "-max_len=4096" ;;

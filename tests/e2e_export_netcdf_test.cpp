@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/support/case_name.h"
+#include "tests/support/export_checkers.h"
 #include "tests/support/export_run.h"
 
 namespace corvex::support {

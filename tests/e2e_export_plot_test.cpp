@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/support/case_name.h"
+#include "tests/support/export_checkers.h"
 #include "tests/support/export_run.h"
 
 namespace corvex::support {

@@ -38,28 +38,14 @@ struct example {
 // "1e-04" is shorter than "0.0001"; "100" beats "1e+02" but "1e+06" beats
 // "1000000"; a long integer shows its exact digits, not the shortest ones.
 constexpr example examples[] = {
-    {0x3A83126Fu, "0.001"},
-    {0x38D1B717u, "1e-04"},
-    {0x42C80000u, "100"},
-    {0x49742400u, "1e+06"},
-    {0x51E5F4C9u, "123456790528"},
-    {0x4E932C06u, "1234567936"},
-    {0x4B800000u, "16777216"},
-    {0x45866BB2u, "4301.462"},
-    {0x33D6BF95u, "1e-07"},
-    {0x7F7FFFFFu, "3.4028235e+38"},
-    {0x00000001u, "1e-45"},
-    {0x00800000u, "1.1754944e-38"},
+    {0x3A83126Fu, "0.001"},         {0x38D1B717u, "1e-04"},        {0x42C80000u, "100"},
+    {0x49742400u, "1e+06"},         {0x51E5F4C9u, "123456790528"}, {0x4E932C06u, "1234567936"},
+    {0x4B800000u, "16777216"},      {0x45866BB2u, "4301.462"},     {0x33D6BF95u, "1e-07"},
+    {0x7F7FFFFFu, "3.4028235e+38"}, {0x00000001u, "1e-45"},        {0x00800000u, "1.1754944e-38"},
     {0x40774000u, "3.8632812"},  // exactly half-way: the even last digit
-    {0x4B7FFFFFu, "16777215"},
-    {0x80000000u, "-0"},
-    {0x00000000u, "0"},
-    {0xC23C0000u, "-47"},
-    {0x7F800000u, "inf"},
-    {0xFF800000u, "-inf"},
-    {0x7FC00000u, "nan"},
-    {0xFFC00000u, "-nan"},
-    {0x7F800001u, "nan"},
+    {0x4B7FFFFFu, "16777215"},      {0x80000000u, "-0"},           {0x00000000u, "0"},
+    {0xC23C0000u, "-47"},           {0x7F800000u, "inf"},          {0xFF800000u, "-inf"},
+    {0x7FC00000u, "nan"},           {0xFFC00000u, "-nan"},         {0x7F800001u, "nan"},
 };
 
 TEST(ShortestText, WorkedExamples) {

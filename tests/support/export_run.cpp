@@ -1,62 +1,92 @@
 #include "tests/support/export_run.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace corvex::support {
 
-run_result run_export(const scratch_dir& dir, const std::vector<std::string>& args) {
-  return run_program(CORVEX_EXPORT_BIN, args, dir.path(), "");
+run_result run_export(const scratch_dir& dir, const std::vector<std::string>& args,
+                      const std::string& input) {
+  return run_program(CORVEX_EXPORT_BIN, args, dir.path(), input);
 }
 
-std::string checker_missing(const std::string& program, const std::string& python_modules) {
-#ifdef _WIN32
-  (void)python_modules;
-  return program + " is a program of the build machine, not run by the Windows build's tests";
-#else
-  std::error_code ec;
-  if (!std::filesystem::exists(program, ec)) return program + " is not installed";
-  if (python_modules.empty()) return "";
-  scratch_dir dir;
-  const run_result r = run_program(program, {"-c", "import " + python_modules}, dir.path(), "");
-  if (r.status != 0) return program + " cannot import " + python_modules + ": " + r.err;
-  return "";
-#endif
-}
+namespace {
 
-run_result run_check_script(const scratch_dir& dir, const std::string& name,
-                            const std::vector<std::string>& args) {
-  std::vector<std::string> all = {std::string(CORVEX_SOURCE_DIR) + "/tests/scripts/" + name};
-  all.insert(all.end(), args.begin(), args.end());
-  return run_program(system_python, all, dir.path(), "", 600);
-}
-
-std::vector<std::string> directory_entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
-
-value_span span_of(const std::vector<snapgen::block_values>& blocks, bool sediment, int slot,
-                   const std::vector<int>& boxes) {
-  value_span span;
-  bool any = false;
-  for (const snapgen::block_values& b : blocks) {
-    for (int box : boxes) {
-      const float v = sediment ? b.sediment[slot - 1][box - 1] : b.water[slot - 1][box - 1];
-      if (!std::isfinite(v)) continue;
-      span.low = any ? std::min<double>(span.low, v) : v;
-      span.high = any ? std::max<double>(span.high, v) : v;
-      any = true;
+// One field from `at`: quoted or plain. Moves `at` past it.
+std::string csv_field_at(const std::string& text, std::size_t& at) {
+  std::string field;
+  if (at < text.size() && text[at] == '"') {
+    for (++at; at < text.size(); ++at) {
+      if (text[at] != '"') {
+        field += text[at];
+      } else if (at + 1 < text.size() && text[at + 1] == '"') {
+        field += '"';
+        ++at;
+      } else {
+        ++at;
+        return field;
+      }
     }
+    ADD_FAILURE() << "a quoted field runs to the end of the text";
+    return field;
   }
-  if (!blocks.empty()) {
-    span.first_day = blocks.front().day;
-    span.last_day = blocks.back().day;
+  while (at < text.size() && text[at] != ',' && text[at] != '\n') field += text[at++];
+  return field;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::vector<std::string> row;
+    for (;;) {
+      row.push_back(csv_field_at(text, at));
+      if (at >= text.size()) {
+        ADD_FAILURE() << "the last record has no LF";
+        break;
+      }
+      if (text[at++] == '\n') break;
+    }
+    rows.push_back(row);
   }
-  return span;
+  return rows;
+}
+
+float csv_number(const std::string& text) {
+  float value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size())
+      << "not one number: \"" << text << "\"";
+  // A NaN keeps the sign its text shows.
+  if (value != value && !text.empty() && text[0] == '-') value = std::copysign(value, -1.0f);
+  return value;
+}
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::string shortest(float value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::vector<std::string> directory_entries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace corvex::support

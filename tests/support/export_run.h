@@ -1,43 +1,35 @@
-// Running corvex_export in a scratch directory, and the programs of the build
-// machine that check what it writes: the system Python with its XML and netCDF
-// packages, the SVG renderer and the netCDF dump tool.
+// Running the built corvex_export in a scratch directory and reading what it
+// wrote: CSV files as rows of fields, numbers as binary32 values.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/process.h"
-#include "tools/snapgen/snapgen.h"
 
 namespace corvex::support {
 
-// Runs corvex_export with `args` in `dir`, with nothing on standard input.
-run_result run_export(const scratch_dir& dir, const std::vector<std::string>& args);
+// Runs corvex_export with `args` in `dir`, with `input` on standard input.
+run_result run_export(const scratch_dir& dir, const std::vector<std::string>& args,
+                      const std::string& input = "");
 
-// Why a checking program cannot run here ("" when it can): `program` (an
-// absolute path) is missing, or, with `python_modules`, the system Python
-// lacks one of them. A Windows build never runs the build machine's programs.
-std::string checker_missing(const std::string& program, const std::string& python_modules = "");
+// The records of a CSV text (RFC 4180: quoted fields may hold commas, doubled
+// quotes and line breaks), each as its fields. Fails the test on a record not
+// ended by LF or a malformed quoted field.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text);
 
-// Runs the checking script tests/scripts/NAME with the system Python.
-run_result run_check_script(const scratch_dir& dir, const std::string& name,
-                            const std::vector<std::string>& args);
+// The binary32 value of a number's text, read with std::from_chars ("inf",
+// "-nan" included); fails the test unless the whole text is one number.
+float csv_number(const std::string& text);
 
-// The names of the entries of a directory.
-std::vector<std::string> directory_entries(const std::string& directory);
+std::uint32_t bits_of(float value);
 
-inline const std::string system_python = "/usr/bin/python3";
+// The text std::to_chars gives a value by default: the shortest that reads back.
+std::string shortest(float value);
 
-// The lowest and highest finite values, and the first and last days, of the
-// given boxes (from 1) of one slot in the generated blocks.
-struct value_span {
-  double low = 0;
-  double high = 0;
-  double first_day = 0;
-  double last_day = 0;
-};
-value_span span_of(const std::vector<snapgen::block_values>& blocks, bool sediment, int slot,
-                   const std::vector<int>& boxes);
+// The names of the directory's entries, sorted.
+std::vector<std::string> directory_entries(const std::string& path);
 
 }  // namespace corvex::support
