@@ -185,6 +185,7 @@ void netcdf_check(const export_job& job) {
 
 void netcdf_begin(const export_job& job) {
   const std::string path = job.output.empty() ? "series.nc" : job.output;
+  file = netcdf_state{};
   file.out = reserve_output(path);
   netcdf_create(file.out->temp_path, path);
   define_globals(job);

@@ -35,6 +35,8 @@ bool netcdf_supported() {
 }
 
 void netcdf_create(const std::string& path, const std::string& shown_name) {
+  // A file left open by an earlier run in this process that failed.
+  if (file_id >= 0) nc_close(file_id);
   file_name = shown_name;
   check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &file_id));
 }
