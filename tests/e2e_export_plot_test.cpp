@@ -261,6 +261,16 @@ TEST_P(PlotUsage, StopsWithStatusTwoAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Options, PlotUsage, ::testing::ValuesIn(usage_cases), case_name{});
 
+// The chart in examples/ (whose PNG the README shows) is what the run writes.
+TEST(PlotExample, CommittedChartIsWhatTheRunWrites) {
+  const std::string examples = std::string(CORVEX_SOURCE_DIR) + "/examples/";
+  scratch_dir dir;
+  ASSERT_TRUE(write_file(dir.file("kpr_snp.opt"), read_file(examples + "kpr_snp.opt")));
+  const run_result run = run_export(dir, {"plot", "-w", "1", "kpr_snp.opt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir.file("water_01.svg")), read_file(examples + "water_01.svg"));
+}
+
 // A file that ends inside a block: no chart, unless --allow-truncated asks for
 // the complete blocks.
 TEST(PlotTruncated, CompleteBlocksOnlyWhenAllowed) {
