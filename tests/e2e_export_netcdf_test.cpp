@@ -25,6 +25,19 @@ snapgen::options mixed_blocks(int blocks) {
   return opts;
 }
 
+#ifdef _WIN32
+
+TEST(NetcdfWindows, SaysThisBuildHasNoNetcdfSupport) {
+  scratch_dir dir;
+  ASSERT_TRUE(write_file(dir.file("kpr_snp.opt"), snapgen::generate(mixed_blocks(2))));
+  const run_result run = run_export(dir, {"netcdf", "-w", "1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "corvex_export: this build has no netCDF support\n");
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"kpr_snp.opt"});
+}
+
+#else
+
 // A name field of the snapshot file: 22 characters, blank-padded.
 std::string name_field(const std::string& name) {
   return name + std::string(22 - name.size(), ' ');
@@ -38,19 +51,6 @@ std::string renamed(std::string text, const std::string& from, const std::string
     text.replace(at, a.size(), b);
   return text;
 }
-
-#ifdef _WIN32
-
-TEST(NetcdfWindows, SaysThisBuildHasNoNetcdfSupport) {
-  scratch_dir dir;
-  ASSERT_TRUE(write_file(dir.file("kpr_snp.opt"), snapgen::generate(mixed_blocks(2))));
-  const run_result run = run_export(dir, {"netcdf", "-w", "1"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "corvex_export: this build has no netCDF support\n");
-  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"kpr_snp.opt"});
-}
-
-#else
 
 // The header as ncdump prints it: names made valid and unique, the name as
 // the file gives it in long_name, and the CF attributes.
