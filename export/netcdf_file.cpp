@@ -9,9 +9,10 @@ namespace corvex {
 namespace {
 
 constexpr int deflate_level = 4;
-// The chunk cache of each variable: room for a few chunks of the widest
-// variable, so that the library holds no more than that whatever the run.
-constexpr std::size_t chunk_cache_bytes = 1 << 20;
+// The chunk cache of each variable: room for one chunk of the widest
+// variable (1024 blocks of 30 boxes). Every chunk is written whole, once, so
+// the library needs no more, and holds no more whatever the run.
+constexpr std::size_t chunk_cache_bytes = 128 * 1024;
 constexpr std::size_t chunk_cache_slots = 61;
 
 int file_id = -1;
