@@ -16,7 +16,7 @@ using corvex::export_job;
 constexpr char footer[] = R"(Exit status:
   0  success
   1  the snapshot file is malformed or ends inside a block
-  2  usage error
+  2  usage error, or netcdf in a build without netCDF support
   3  a file could not be opened, read or written
 
 SNAPSHOT is kpr_snp.opt in the working directory unless given; - reads
