@@ -15,9 +15,16 @@ namespace corvex::support {
 
 namespace {
 
+// The folder of the scratch directories: CORVEX_TEST_TMPDIR when set, else
+// the system's temporary folder. The first lets a test watch a folder of its
+// own without moving what else uses the temporary folder (Wine keeps its
+// server there).
 std::string temporary_folder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  for (const char* name : {"CORVEX_TEST_TMPDIR", "TMPDIR"}) {
+    const char* folder = std::getenv(name);
+    if (folder != nullptr && *folder != '\0') return folder;
+  }
+  return "/tmp";
 }
 
 // Writable again, so that removing a tree with read-only entries works for any user.
