@@ -54,10 +54,12 @@ set(CPACK_PACKAGE_VENDOR corvex_series)
 set(CPACK_PACKAGE_CONTACT ${CORVEX_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "time series tables from the snapshot file of a box-model water-quality simulation")
-set(CPACK_PACKAGE_DESCRIPTION
-    "corvex_series reads the snapshot file kpr_snp.opt of a box-model water-quality simulation, \
-asks which water-column and which sediment variable are wanted, and writes two fixed-column \
-tables of that variable over all boxes and all snapshot days.")
+# Lines of at most 80 characters, as a Debian package's description wants.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "corvex_series reads the snapshot file kpr_snp.opt of a box-model water-quality"
+       "simulation, asks which water-column and which sediment variable are wanted,"
+       "and writes two fixed-column tables of that variable over all boxes and all"
+       "snapshot days.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
