@@ -5,10 +5,12 @@
 
 namespace corvex::support {
 
-// A fresh, empty directory under the system's temporary folder, removed with
-// everything in it when the record goes out of scope. A death test that runs
-// the test again in a new process (always so on Windows) gets the directory
-// its parent made, and leaves it to the parent.
+// A fresh, empty directory, removed with everything in it when the record goes
+// out of scope. It lies in a directory of the test program's own under the
+// system's temporary folder, which goes when the program's tests end, with
+// whatever a death test's process left there. A death test that runs the test
+// again in a new process (always so on Windows) gets the directory its parent
+// made, and leaves it to the parent.
 class scratch_dir {
  public:
   scratch_dir();
