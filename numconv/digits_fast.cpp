@@ -293,13 +293,140 @@ int format_fixed_fast(char* buffer, const unpacked_real& u, int d, int* exponent
   return 0;
 }
 
-int format_free_fast(char* buffer, const unpacked_real& u, int* exponent) {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Shortest digits by one scaling. The value is c x 2^q (c = M, q = e2); the
+// numbers that read back to it fill the rounding interval from the lower to
+// the upper midpoint, both included when c is even. In quarters of 2^q the
+// value is 4c and the midpoints 4c - 2 (4c - 1 when the lower neighbour is
+// nearer) and 4c + 2.
+//
+// Step 1: choose the decimal scale 10^k at which the interval is at least 1
+// and less than 10 wide: k = floor(log10(2^q)), or floor(log10(3/4 x 2^q))
+// for the narrower interval. At that scale the value is V, and s = floor(V)
+// and s + 1 are the candidates of the current length.
+// Step 2: compute each point x of the three exactly as Q(x) = x 2^q 10^-k,
+// four times its value at the scale: floor(Q) and whether Q is an integer.
+// Step 3: a multiple of 10 in the interval has fewer digits than any other
+// candidate, and the interval holds at most one. Else s or s + 1 lies in it
+// (it is at least 1 wide and holds V): the one that does, or when both do,
+// the nearer to V, the larger on an exact tie.
+
+// floor(log10(2^q)) and floor(log10(3 x 2^(q - 2))) for |q| below 400: the
+// constants are log10(2) x 2^20 and log10(3/4) x 2^20, rounded.
+int scale_of(int q, bool narrow_below) {
+  return (q * 315653 - (narrow_below ? 131008 : 0)) >> 20;
+}
+
+// Four times a point's value at the scale: its floor, and whether it is exact.
+struct quarters {
+  std::uint64_t floor;
+  bool exact;
+};
+
+// The largest scale exponent magnitude below 1 for which x 5^j fits 128 bits
+// for every point x (below 2^26).
+constexpr int max_scale_down = 43;
+
+// Q(x) = x 5^j / 2^shift for a scale 10^-k with k = -j <= 0; shift may be
+// negative (a left shift by one at most).
+quarters scaled_down_point(std::uint64_t x, int j, int shift) {
+  const u128 n = u128{x} * pow5_128[j];
+  if (shift <= 0) return {static_cast<std::uint64_t>(n << -shift), true};
+  return {static_cast<std::uint64_t>(n >> shift), (n & ((u128{1} << shift) - 1)) == 0};
+}
+
+// Q(x) = x 2^shift / 5^k for a scale 10^-k with k > 0 (shift >= 0). The
+// quotient is first estimated in double precision, which is within one of
+// it, then made exact.
+quarters scaled_up_point(std::uint64_t x, int k, int shift, double inverse) {
+  const u128 n = u128{x} << shift;
+  const u128 d = pow5_128[k];
+  auto q = static_cast<std::uint64_t>(static_cast<double>(n) * inverse);
+  if (u128{q} * d > n) --q;
+  if (u128{q + 1} * d <= n) ++q;
+  return {q, u128{q} * d == n};
+}
+
+constexpr auto inverse_pow5 = [] {
+  std::array<double, 40> t{};
+  double p = 1;
+  for (int i = 0; i < 40; ++i) {
+    t[i] = 1 / p;
+    p *= 5;
+  }
+  return t;
+}();
+
+// Whether m lies in the interval between the points l and r.
+struct rounding_interval {
+  quarters l;
+  quarters r;
+  bool closed;
+
+  // Q(l) <= 4m, or < when open; 4m <= Q(r), or < when open.
+  bool holds(std::uint64_t m) const {
+    const std::uint64_t m4 = 4 * m;
+    const bool above_l = l.floor < m4 || (closed && l.floor == m4 && l.exact);
+    const bool below_r = r.floor > m4 || (r.floor == m4 && (closed || !r.exact));
+    return above_l && below_r;
+  }
+};
+
+// The chosen integer at the scale (step 3).
+std::uint64_t choose_candidate(const rounding_interval& in, quarters v) {
+  const std::uint64_t s = v.floor >> 2;
+  const std::uint64_t shorter = s - s % 10;
+  if (shorter != 0 && in.holds(shorter)) return shorter;
+  if (in.holds(shorter + 10)) return shorter + 10;
+  const bool low = in.holds(s);
+  const bool high = in.holds(s + 1);
+  if (low != high) return low ? s : s + 1;
+  // Both: V against s + 1/2, that is Q(v) against 4s + 2.
+  const std::uint64_t half = 4 * s + 2;
+  return v.floor < half ? s : s + 1;
+}
+
+// The shortest digits and their exponent, or -1 when the scale is out of reach.
+int shortest_by_scaling(char* buffer, const unpacked_real& u, int* exponent) {
+  const int q = u.e2;
+  const int k = scale_of(q, u.boundary);
+  const std::uint64_t c4 = std::uint64_t{u.m} * 4;
+  const std::uint64_t points[3] = {c4 - (u.boundary ? 1 : 2), c4, c4 + 2};
+  quarters at[3];
+  if (k <= 0) {
+    if (-k > max_scale_down) return -1;
+    for (int i = 0; i < 3; ++i) at[i] = scaled_down_point(points[i], -k, -(q - k));
+  } else {
+    for (int i = 0; i < 3; ++i) at[i] = scaled_up_point(points[i], k, q - k, inverse_pow5[k]);
+  }
+  std::uint64_t digits = choose_candidate({at[0], at[2], u.even}, at[1]);
+  int scale = k;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++scale;
+  }
+  const int count = write_u64(buffer, digits, 1);
+  *exponent = scale + count - 1;
+  return 0;
+}
+
+// The shortest-digit loop, for the values whose scale is out of reach.
+int format_free_loop(char* buffer, const unpacked_real& u, int* exponent) {
   free_state<u128> wide;
   if (!set_up_free(u, wide)) return -1;
   free_state<std::uint64_t> small;
   *exponent = narrow(wide, small) ? shortest_digits(buffer, small, u.k0, u.even)
                                   : shortest_digits(buffer, wide, u.k0, u.even);
   return 0;
+}
+
+}  // namespace
+
+int format_free_fast(char* buffer, const unpacked_real& u, int* exponent) {
+  if (shortest_by_scaling(buffer, u, exponent) == 0) return 0;
+  return format_free_loop(buffer, u, exponent);
 }
 
 }  // namespace corvex

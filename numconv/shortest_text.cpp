@@ -113,11 +113,18 @@ bool exact_tie_below(float value, const char* digits, int k, int n) {
   return product == v.mantissa;
 }
 
+// The length of a digit string: at most nine digits, counted in line.
+int digit_count(const char* digits) {
+  int k = 0;
+  while (digits[k] != '\0') ++k;
+  return k;
+}
+
 // The shortest digits with an exact tie between two of them resolved to the
 // even one: the digit generator gives the larger.
 int shortest_digits(float value, char* digits) {
   const int n = format_free(digits, &value, 4);
-  int k = static_cast<int>(std::strlen(digits));
+  int k = digit_count(digits);
   if ((digits[k - 1] - '0') % 2 == 0 || !exact_tie_below(value, digits, k, n)) return n;
   --digits[k - 1];
   while (k > 1 && digits[k - 1] == '0') digits[--k] = '\0';
@@ -140,7 +147,7 @@ int shortest_text(float value, char* out) {
   }
   char digits[shortest_text_size];
   const int n = shortest_digits(value, digits);
-  const int k = static_cast<int>(std::strlen(digits));
+  const int k = digit_count(digits);
   if (plain_form_length(k, n) <= exponent_form_length(k, n)) {
     return finish(out, place_plain_form(p, value, digits, k, n));
   }
