@@ -85,8 +85,7 @@ LIST_SCAN_INLINE bool take_short_number_ending(unit* u, const short_number& n,
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
-  const short_number n =
-      scan_number_in_buffer(start, record + u->record_length + record_tail_room);
+  const short_number n = scan_number_in_buffer(start, record + u->record_length + record_tail_room);
   if (take_short_number(u, n, item)) return true;
   if (n.end == nullptr) return false;
   // A short number that the quick conversion leaves undecided: converted the
