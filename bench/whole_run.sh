@@ -54,6 +54,8 @@ program="$build/corvex_series"
 snapgen="$build/snapgen"
 reference="$build/bench/reference_extractor"
 [ -x "$reference" ] || reference=""
+# The reference knows the ordinary layout only: ten water-column values a record.
+[ -z "$water_per_record" ] || [ "$water_per_record" = 10 ] || reference=""
 for tool in "$program" "$snapgen"; do
   [ -x "$tool" ] || { echo "missing $tool: build corvex_series and snapgen first" >&2; exit 2; }
 done
