@@ -168,7 +168,8 @@ awk -v r="$reference_us" -v rc="$reference_cpu" -v bytes="$bytes" -v runs="$runs
   -v cc="$corvex_cpu" -v wc="$wc_cpu" -v kc="$cat_cpu" -v peak="$peak_kb" -v rows="$rows" \
   -v days="$days" -v file="$snapshot" -v check="$check" 'BEGIN {
   printf "file          %s\n", file
-  printf "size          %d bytes, %d blocks (%d day lines)\n", bytes, rows, days
+  # %.0f: a size past 2^31 bytes overflows the %d of some awks.
+  printf "size          %.0f bytes, %d blocks (%d day lines)\n", bytes, rows, days
   printf "output        %s\n", check
   printf "rounds        %d; medians of whole-process times\n", runs
   printf "                   wall    processor (user + system)\n"
