@@ -16,13 +16,18 @@
 # each round runs it too, and its time and corvex_series' ratio to it are
 # printed: the cost of the record I/O layer's rules over a plain extractor.
 #
-# Usage: bench/whole_run.sh [--size 100M|1G|N[k|M|G]] [--runs N] [--build DIR]
-#                           [--style S] [--seed N]
-#   --size    size of the snapshot file (default 1G)
+# Usage: bench/whole_run.sh [--size 100M|1G|5G|N[k|M|G]] [--runs N] [--build DIR]
+#                           [--style S] [--water-per-record N] [--seed N]
+#   --size    size of the snapshot file (default 1G; 5G passes 2^32 bytes)
 #   --runs    rounds (default 5)
 #   --build   build directory holding corvex_series and snapgen (default: build)
-#   --style   snapgen value style (default realistic)
+#   --style   snapgen value style (default realistic; mix: mixed exponent forms)
+#   --water-per-record  water-column values per record (default: snapgen's, 10)
 #   --seed    snapgen seed (default 1)
+#
+# Besides the times, it checks the run's output: one table row per block
+# (against the file's "snapshot N" records, counted once beside the cached
+# file) and the day of the last row against the last day on the console.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,6 +36,7 @@ size=1G
 runs=5
 style=realistic
 seed=1
+water_per_record=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,8 +44,9 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
     --style) style="$2"; shift 2 ;;
+    --water-per-record) water_per_record="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
-    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,30p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -47,6 +54,8 @@ program="$build/corvex_series"
 snapgen="$build/snapgen"
 reference="$build/bench/reference_extractor"
 [ -x "$reference" ] || reference=""
+# The reference knows the ordinary layout only: ten water-column values a record.
+[ -z "$water_per_record" ] || [ "$water_per_record" = 10 ] || reference=""
 for tool in "$program" "$snapgen"; do
   [ -x "$tool" ] || { echo "missing $tool: build corvex_series and snapgen first" >&2; exit 2; }
 done
@@ -56,13 +65,24 @@ done
 generator_key=$(cat "$source_dir"/tools/snapgen/*.cpp "$source_dir"/tools/snapgen/*.h |
   sha1sum | cut -c1-12)
 cache_dir="${XDG_CACHE_HOME:-$HOME/.cache}/corvex_series"
-snapshot="$cache_dir/snapshot-$style-seed$seed-$size-$generator_key.opt"
+layout=""
+generator_options=(--size "$size" --style "$style" --seed "$seed")
+if [ -n "$water_per_record" ]; then
+  layout="-water$water_per_record"
+  generator_options+=(--water-per-record "$water_per_record")
+fi
+snapshot="$cache_dir/snapshot-$style$layout-seed$seed-$size-$generator_key.opt"
 if [ ! -f "$snapshot" ]; then
   mkdir -p "$cache_dir"
   echo "generating $snapshot" >&2
-  "$snapgen" -o "$snapshot.part" --size "$size" --style "$style" --seed "$seed"
+  "$snapgen" -o "$snapshot.part" "${generator_options[@]}"
   mv "$snapshot.part" "$snapshot"
 fi
+# The blocks of the file, counted once by their "snapshot N" records.
+if [ ! -f "$snapshot.blocks" ]; then
+  grep -c '^  snapshot ' "$snapshot" >"$snapshot.blocks" || true
+fi
+blocks_written=$(cat "$snapshot.blocks")
 bytes=$(stat -c %s "$snapshot")
 
 scratch="$(mktemp -d)"
@@ -124,7 +144,18 @@ wc_cpu=$(median "$scratch/wc.cpu")
 cat_cpu=$(median "$scratch/cat.cpu")
 peak_kb=$(sort -n "$scratch/corvex.mem" | tail -1)
 rows=$(($(wc -l <"$scratch/corvex_series.wqopt") - 1))
+sediment_rows=$(($(wc -l <"$scratch/corvex_series.sedopt") - 1))
 days=$(($(wc -l <"$scratch/console") - 4))
+# The last row's day (F10.2) against the last day echoed on the console.
+last_day=$(tail -1 "$scratch/corvex_series.wqopt" | cut -c1-10 | tr -d ' ')
+last_echo=$(tail -1 "$scratch/console" | tr -d ' \r')
+check="rows: $rows water, $sediment_rows sediment, $days day lines, $blocks_written blocks in the file"
+check="$check; last day $last_day (console: $last_echo)"
+if [ "$rows" != "$days" ] || [ "$sediment_rows" != "$days" ] || [ "$rows" != "$blocks_written" ] ||
+  ! awk -v a="$last_day" -v b="$last_echo" 'BEGIN { exit !(a + 0 == b + 0) }'; then
+  echo "output check failed: $check" >&2
+  exit 1
+fi
 
 reference_us=0
 reference_cpu=0
@@ -135,9 +166,11 @@ fi
 
 awk -v r="$reference_us" -v rc="$reference_cpu" -v bytes="$bytes" -v runs="$runs" -v c="$corvex_us" -v w="$wc_us" -v k="$cat_us" \
   -v cc="$corvex_cpu" -v wc="$wc_cpu" -v kc="$cat_cpu" -v peak="$peak_kb" -v rows="$rows" \
-  -v days="$days" -v file="$snapshot" 'BEGIN {
+  -v days="$days" -v file="$snapshot" -v check="$check" 'BEGIN {
   printf "file          %s\n", file
-  printf "size          %d bytes, %d blocks (%d day lines)\n", bytes, rows, days
+  # %.0f: a size past 2^31 bytes overflows the %d of some awks.
+  printf "size          %.0f bytes, %d blocks (%d day lines)\n", bytes, rows, days
+  printf "output        %s\n", check
   printf "rounds        %d; medians of whole-process times\n", runs
   printf "                   wall    processor (user + system)\n"
   printf "corvex_series %9.3f s  %9.2f s\n", c / 1e6, cc

@@ -1,5 +1,25 @@
 // List-directed input: free-form values separated by blanks, commas, slashes
 // and record ends.
+//
+// The reader is split by stage, each file owning one:
+//   list_in_record.cpp  where a REAL value is read: the in-record reader
+//                       takes the number of a REAL item straight from the
+//                       current record (read_next_real_in_record), and the
+//                       first word of a text read; whatever it declines it
+//                       hands to the item entry;
+//   list_scanners.cpp   the item entry (read_item) and the scanners of
+//                       CHARACTER, INTEGER and REAL values (scan_real), one
+//                       state per function, character by character: every
+//                       item can go this way, separators, repeat counts,
+//                       null values, slashes, infinities, NaNs and failures
+//                       included;
+//   list_unkept.cpp     the check of REAL values that are not kept, a window
+//                       of bytes at a time; at anything but a plain number
+//                       it hands the item to the in-record reader;
+//   list_number.h       the scan of a number inside a record, shared by the
+//                       REAL scanner and the in-record reader;
+//   list_chars.h        the character classes, the pushback stack and the
+//                       calls by which the stages hand items to each other.
 #pragma once
 
 #include <cstdint>

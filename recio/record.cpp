@@ -22,14 +22,15 @@ bool in_write() {
 
 std::int64_t grown_capacity(const unit* u, std::int64_t wanted) {
   std::int64_t capacity = first_record_capacity;
-  if (u->record != nullptr) {
+  if (u->record_buffer != nullptr) {
     capacity = u->record_capacity <= u->recl / 2 ? 2 * std::int64_t{u->record_capacity} : u->recl;
   }
   return capacity < wanted ? wanted : capacity;
 }
 
 // Grows the record buffer to hold at least n bytes, from 2000 bytes by
-// doubling up to recl. False after raising the record length condition.
+// doubling up to recl, and makes it the current record. False after raising
+// the record length condition.
 [[gnu::noinline]] bool grow_record(unit* u, std::int64_t n) {
   if (n < 1) n = 1;
   if (n > u->recl) {
@@ -42,19 +43,20 @@ std::int64_t grown_capacity(const unit* u, std::int64_t wanted) {
   auto* grown =
       static_cast<char*>(std::calloc(static_cast<std::size_t>(capacity + record_tail_room), 1));
   if (grown == nullptr) os_error("Memory allocation failed");
-  if (u->record != nullptr) {
-    std::memcpy(grown, u->record, static_cast<std::size_t>(u->record_capacity));
+  if (u->record_buffer != nullptr) {
+    std::memcpy(grown, u->record_buffer, static_cast<std::size_t>(u->record_capacity));
   }
-  std::free(u->record);
+  std::free(u->record_buffer);
+  u->record_buffer = grown;
   u->record = grown;
   u->record_capacity = static_cast<std::int32_t>(capacity);
   return true;
 }
 
-// Makes the record buffer hold at least n bytes; once the buffer has grown to
-// the records in use, without a call.
+// Makes the record buffer, which must be the current record, hold at least n
+// bytes; once the buffer has grown to the records in use, without a call.
 inline bool size_record(unit* u, std::int64_t n) {
-  if (u->record != nullptr && n <= u->record_capacity && n <= u->recl) return true;
+  if (u->record_buffer != nullptr && n <= u->record_capacity && n <= u->recl) return true;
   return grow_record(u, n);
 }
 
@@ -66,8 +68,10 @@ bool append_piece(unit* u, const char* piece, std::int32_t length) {
   return true;
 }
 
-// Reads line pieces into the record until one ends in LF or the file ends.
+// Reads line pieces into the record buffer until one ends in LF or the file
+// ends.
 void read_pieces(unit* u) {
+  u->record = u->record_buffer;
   for (;;) {
     std::int32_t n = line_piece_request;
     const char* piece = salloc_rline(u->stream, &n);
@@ -90,21 +94,21 @@ void read_pieces(unit* u) {
   }
 }
 
-// Takes the next record straight from the stream buffer when it holds the
-// whole line and the line fits the record buffer and recl: one pass copies
-// it and finds its end, no growth. False, with nothing of the stream taken,
+// Takes the next record where the stream buffer holds it, when the buffer
+// holds the whole line within recl: no copy, no growth. The line's CR or LF
+// gives way to the stop byte. False, with nothing of the stream taken,
 // otherwise. Inline: every record of a file comes this way, and the call
 // would cost a tenth of its work.
 [[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
-  const std::int64_t room = u->record_capacity < u->recl ? u->record_capacity : u->recl;
   std::int32_t n = 0;
-  // The record buffer has room for record_capacity + 1 bytes and more.
-  if (!scopy_buffered_line(u->stream, static_cast<std::int32_t>(room) + 1, u->record, &n)) {
-    return false;
-  }
+  // A line of more than recl bytes (its CR counted) goes the way of pieces,
+  // which raises the record length condition.
+  char* const line = sview_buffered_line(u->stream, u->recl + 1, &n);
+  if (line == nullptr) return false;
   std::int32_t length = n - 1;
-  if (length > 0 && u->record[length - 1] == '\r') --length;
-  u->record[length] = record_stop_byte;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  line[length] = record_stop_byte;
+  u->record = line;
   u->record_length = length;
   ++u->record_number;
   return true;
@@ -122,19 +126,12 @@ bool put_record(unit* u) {
   return true;
 }
 
-}  // namespace
-
-bool size_record_buffer(std::int32_t n) {
-  return size_record(current_unit, n);
-}
-
-namespace {
-
 // Every case but the common one: the first record of a unit, the end of the
 // file, and a line that the stream buffer does not yet hold whole.
 [[gnu::noinline]] void read_record_slowly(unit* u) {
-  if (u->record == nullptr && !size_record(u, 1)) return;
+  if (u->record_buffer == nullptr && !size_record(u, 1)) return;
   if (u->eof_seen) {
+    u->record = u->record_buffer;
     u->endfile = AT_ENDFILE;
     generate_error(ERROR_END, nullptr);
   } else if (!read_buffered_record(u)) {
@@ -150,7 +147,7 @@ void read_next_record() {
   unit* u = current_unit;
   u->record_length = 0;
   u->record_pos = 0;
-  if (u->record != nullptr && u->eof_seen == 0 && read_buffered_record(u)) return;
+  if (u->record_buffer != nullptr && u->eof_seen == 0 && read_buffered_record(u)) return;
   read_record_slowly(u);
 }
 
@@ -200,6 +197,7 @@ void next_record() {
 
 void init_write() {
   unit* u = current_unit;
+  u->record = u->record_buffer;  // an input record may have been seen in place
   u->record_pos = 0;
   u->high_water = 0;
   u->record_length = static_cast<std::int32_t>(u->recl);
@@ -220,7 +218,7 @@ void move_character_position(std::int32_t n, bool absolute) {
   std::int64_t target = absolute ? std::int64_t{n} - 1 : std::int64_t{u->record_pos} + n;
   if (target < 0) target = 0;
   if (target > u->record_length) target = u->record_length;
-  if (!size_record(u, target)) return;
+  if (in_write() && !size_record(u, target)) return;
   if (in_write() && target > u->high_water) {
     // Blanks cover the gap, but only a later write makes them part of the record.
     std::memset(u->record + u->high_water, ' ', static_cast<std::size_t>(target - u->high_water));

@@ -137,9 +137,6 @@ void write_record();
 // Writes the record terminator, CR LF, to the unit's stream and ends the
 // output request that the record's bytes began. False on failure.
 bool terminate_record(unit* u);
-// Makes the record buffer hold at least n bytes. False after raising the record
-// length condition (more than recl).
-bool size_record_buffer(std::int32_t n);
 // Checks an item's type against a data edit; nonzero after reporting a mismatch.
 int require_type(int expected, int actual, fnode* node);
 

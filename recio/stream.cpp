@@ -14,8 +14,10 @@ namespace corvex {
 
 namespace {
 
+// A separate buffer of `size` bytes, and record_tail_room more for the
+// records that are seen in place.
 char* allocate_buffer(std::int32_t size) {
-  void* p = std::malloc(static_cast<std::size_t>(size));
+  void* p = std::calloc(static_cast<std::size_t>(size) + record_tail_room, 1);
   if (p == nullptr) os_error("Memory allocation failed");
   return static_cast<char*>(p);
 }

@@ -301,7 +301,7 @@ int close_unit(unit* u) {
   forget_in_cache(u);
   if (current_unit == u) current_unit = nullptr;
   const bool closed = sclose(u->stream);
-  std::free(u->record);
+  std::free(u->record_buffer);
   unit_root = remove_unit(unit_root, u->unit_number);
   std::free(u);
   return closed ? 0 : 1;

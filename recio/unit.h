@@ -22,6 +22,17 @@ inline constexpr std::int64_t stdin_unit = 5;
 inline constexpr std::int64_t stdout_unit = 6;
 inline constexpr std::int64_t stderr_unit = 0;
 
+// An input record is followed by this stop byte, which no record holds, and
+// the bytes from record to record + record_length + record_tail_room may be
+// read: a scanner may read words past the record end and finds the record end
+// where it finds the stop byte, without a bound of its own. A record lies in
+// the unit's record buffer, which reaches record_tail_room bytes beyond
+// record_capacity, or in the stream's buffer, which reaches record_tail_room
+// bytes beyond buffer_size; there the stop byte takes the place of the
+// line's CR or LF.
+inline constexpr char record_stop_byte = '\n';
+inline constexpr std::int32_t record_tail_room = 64;
+
 // A buffered byte stream over one operating-system handle.
 struct stream {
   os_handle handle;
@@ -34,8 +45,8 @@ struct stream {
   std::int32_t dirty_bytes;       // bytes from dirty_origin waiting to be written
   std::int32_t unbuffered;        // write pending bytes at the end of every request
   std::int32_t truncate_pending;  // the first output record cuts the file behind it
-  char* buffer;                   // the inline buffer, or a larger separate one
-  char inline_buffer[stream_buffer_size];
+  char* buffer;  // the inline buffer, or a larger separate one; record_tail_room bytes more
+  char inline_buffer[stream_buffer_size + record_tail_room];
 };
 
 enum endfile_state : std::int32_t { NO_ENDFILE, AT_ENDFILE, AFTER_ENDFILE };
@@ -90,13 +101,6 @@ struct unit_flags {
   convert_code convert;
 };
 
-// An input record in the unit's buffer is followed by this stop byte, which no
-// record holds, and the buffer reaches record_tail_room bytes beyond
-// record_capacity: a scanner may read words past the record end and finds the
-// record end where it finds the stop byte, without a bound of its own.
-inline constexpr char record_stop_byte = '\n';
-inline constexpr std::int32_t record_tail_room = 64;
-
 // One connection. Allocated with room for its file name behind it.
 struct unit {
   std::int64_t unit_number;
@@ -115,9 +119,10 @@ struct unit {
   std::int64_t record_number;
 
   // Record state (records and statements).
-  char* record;                    // record buffer, owned by the unit; see record_tail_room
+  char* record;         // the current record: in record_buffer, or (input) in the stream's buffer
+  char* record_buffer;  // owned by the unit; see record_tail_room
   std::int32_t record_length;      // input: bytes in the record; output: the limit (recl)
-  std::int32_t record_capacity;    // size of record, not counting record_tail_room
+  std::int32_t record_capacity;    // size of record_buffer, not counting record_tail_room
   std::int32_t record_pos;         // current character position, 0-based
   std::int32_t high_water;         // output: length of the record built so far
   std::int32_t eof_seen;           // input: the last record read met the end of the file
@@ -172,42 +177,42 @@ void st_close();
 // operation on the stream.
 char* salloc_rline(struct stream* s, std::int32_t* n);
 // The line at logical_position, up to and including its LF, when the buffer
-// already holds all of it within `limit` bytes: copied to `to`, which has room
-// for `limit` bytes, and `n` out: its length. Advances past it. False, with
-// nothing taken, when the line is not there whole or output is pending:
-// salloc_rline then reads it. The bytes are copied sixteen at a time as the
-// LF is looked for, in one pass, so `to` may receive bytes that follow the
-// line, or (when it returns false) bytes of a line not taken, never beyond
-// `limit`. Inline: every input record of a file passes here.
-inline bool scopy_buffered_line(struct stream* s, std::int32_t limit, char* to, std::int32_t* n) {
-  if (s->dirty_bytes != 0) return false;
+// already holds all of it within `limit` bytes: its place in the buffer, and
+// `n` out: its length. Advances past it. The line stays in place until the
+// next operation on the stream, and may be changed there (a record's stop
+// byte). nullptr, with nothing taken, when the line is not there whole or
+// output is pending: salloc_rline then reads it. Inline: every input record
+// of a file passes here.
+inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int32_t* n) {
+  if (s->dirty_bytes != 0) return nullptr;
   const std::int64_t start = s->logical_position - s->buffer_origin;
-  if (start < 0 || start >= s->valid_bytes) return false;
-  std::int64_t available = s->valid_bytes - start;
-  if (available > limit) available = limit;
-  const char* const line = s->buffer + start;
-  std::int64_t k = 0;
+  if (start < 0 || start >= s->valid_bytes) return nullptr;
+  char* const line = s->buffer + start;
+  std::int64_t length;
+  {
+    std::int64_t available = s->valid_bytes - start;
+    if (available > limit) available = limit;
+    std::int64_t k = 0;
+    const void* lf = nullptr;
 #if defined(__SSE2__)
-  for (; k + 16 <= available; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes);
-    const auto lf =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-    if (lf != 0) {
-      const auto length = static_cast<std::int32_t>(k + std::countr_zero(lf) + 1);
-      s->logical_position += length;
-      *n = length;
-      return true;
+    for (; k + 16 <= available; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+      const auto lanes =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+      if (lanes != 0) {
+        lf = line + k + std::countr_zero(lanes);
+        break;
+      }
     }
-  }
 #endif
-  const void* lf = std::memchr(line + k, '\n', static_cast<std::size_t>(available - k));
-  if (lf == nullptr) return false;
-  const auto length = static_cast<std::int32_t>(static_cast<const char*>(lf) - line + 1);
-  std::memcpy(to + k, line + k, static_cast<std::size_t>(length - k));
+    if (lf == nullptr) lf = std::memchr(line + k, '\n', static_cast<std::size_t>(available - k));
+    if (lf == nullptr) return nullptr;
+    length = static_cast<const char*>(lf) - line + 1;
+  }
+  if (length > limit) return nullptr;
   s->logical_position += length;
-  *n = length;
-  return true;
+  *n = static_cast<std::int32_t>(length);
+  return line;
 }
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);

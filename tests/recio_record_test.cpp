@@ -306,15 +306,19 @@ TEST_F(output_file, record_buffer_grows_from_2000_by_doubling_and_is_reused) {
   EXPECT_EQ(find_unit(output_unit, 4)->record, buffer);
 }
 
+// Records are seen where the stream holds them, or copied into the record
+// buffer: the buffer is never replaced for records that fit it.
 TEST_F(input_file, record_buffer_is_reused_for_every_record) {
   std::string bytes;
   for (int i = 0; i < 200; ++i) bytes += std::string(static_cast<std::size_t>(i % 50), 'v') + "\n";
   connect(bytes);
   std::string text;
   ASSERT_EQ(read_chars(input_unit, &text), LIBRARY_OK);
-  const char* buffer = connected()->record;
+  const char* buffer = connected()->record_buffer;
   EXPECT_EQ(connected()->record_capacity, 2000);
-  while (read_chars(input_unit, &text) == LIBRARY_OK) ASSERT_EQ(connected()->record, buffer);
+  while (read_chars(input_unit, &text) == LIBRARY_OK) {
+    ASSERT_EQ(connected()->record_buffer, buffer);
+  }
 }
 
 // A record longer than the connection's record length stops the run.

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cfenv>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -63,11 +63,20 @@ os_handle os_open(const char* name, os_access access, os_disposition disposition
   // A directory opened for reading alone would succeed here and fail at the
   // first read; refuse it at the open, as opening it for writing does.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     close(fd);
     errno = EISDIR;
     return invalid_os_handle;
   }
+#if defined(POSIX_FADV_SEQUENTIAL)
+  // A file that must exist is one to read, once from start to end: the
+  // system may read further ahead and drop what the reads have passed. Only a
+  // hint; its failure changes nothing.
+  if (known && disposition == OS_OPEN_EXISTING && S_ISREG(info.st_mode)) {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+#endif
   return fd;
 }
 

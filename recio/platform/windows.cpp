@@ -209,12 +209,15 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
 }  // namespace
 
 os_handle os_open(const char* name, os_access access, os_disposition disposition) {
-  // A new file may be deleted while open, as an interrupted program's
-  // unfinished outputs are.
+  // A file that must exist is one to read: the cache is told it is read from
+  // start to end. A new file may be deleted while open, as an interrupted
+  // program's unfinished outputs are.
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (disposition == OS_OPEN_EXISTING ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
   DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
   if (disposition == OS_CREATE_NEW) sharing |= FILE_SHARE_DELETE;
   HANDLE handle = CreateFileA(name, access_rights(access), sharing, nullptr,
-                              creation_disposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+                              creation_disposition(disposition), flags, nullptr);
   return handle == INVALID_HANDLE_VALUE ? invalid_os_handle : from_win(handle);
 }
 

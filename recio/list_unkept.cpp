@@ -1,0 +1,209 @@
+// List-directed input, the check of REAL values that are not kept: a READ
+// whose values no row writes still reads and checks every value, with the
+// same outcomes, failures and item numbers, but converts none. Runs of plain
+// numbers after blanks are found and checked a window of bytes at a time,
+// from masks of the bytes' classes, not one number after another; at
+// anything else (a comma, a slash, a repeat count, an exceptional value, a
+// number of another shape, a bad value) the check stops and hands the item
+// over to the in-record reader (list_read_real), which reads it as a kept
+// item is read and passes the hard cases on to the item entry.
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "recio/list_chars.h"
+#include "recio/list_number.h"
+#include "recio/list_read.h"
+
+namespace corvex {
+
+namespace list_input {
+
+namespace {
+
+#if defined(__SSE2__)
+// Bytes that one step of the walk over plain numbers looks at.
+inline constexpr int walk_window = 64;
+static_assert(walk_window <= record_tail_room);
+
+// The classes of the walk_window bytes from `p` on that the walk tells
+// apart, one bit per byte from the lowest.
+struct window_lanes {
+  std::uint64_t blank;  // space
+  std::uint64_t digit;
+  std::uint64_t period;
+  std::uint64_t letter;  // an exponent letter: E, e, D or d
+  std::uint64_t sign;
+};
+
+LIST_SCAN_INLINE window_lanes classify_window(const unsigned char* p) {
+  window_lanes lanes{};
+  for (int k = 0; k < walk_window; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const auto at = [k](std::uint32_t bits) { return std::uint64_t{bits} << k; };
+    lanes.blank |= at(lanes_equal(bytes, ' '));
+    lanes.digit |= at(static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmplt_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128)), _mm_set1_epi8(10 - 128)))));
+    lanes.period |= at(lanes_equal(bytes, '.'));
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // E and D as e and d
+    lanes.letter |= at(lanes_equal(folded, 'e') | lanes_equal(folded, 'd'));
+    lanes.sign |= at(lanes_equal(bytes, '+') | lanes_equal(bytes, '-'));
+  }
+  return lanes;
+}
+
+// The bytes of the numbers of a window (`numbers`, runs of bits that the
+// window ends; `starts`, their first bits) that show a number not to be
+// plain. A plain number is an optional sign, digits with at most one period
+// and at least one digit, and optionally an exponent letter, an optional
+// sign and at least one digit: every such number, ended by a blank or the
+// record end, is a value of the REAL scanner. All numbers of the window are
+// checked at once; no branch depends on their shapes.
+LIST_SCAN_INLINE std::uint64_t plain_number_faults(const window_lanes& lanes, std::uint64_t numbers,
+                                                   std::uint64_t starts) {
+  const std::uint64_t digit = lanes.digit;
+  const std::uint64_t period = lanes.period & numbers;
+  const std::uint64_t letter = lanes.letter & numbers;
+  const std::uint64_t sign = lanes.sign & numbers;
+  const std::uint64_t other = numbers & ~(digit | period | letter | sign);
+  // Adding a bit inside a run clears the run from that bit on: what the sum
+  // clears is the rest of the number from its first letter, or period, on.
+  const std::uint64_t after_letter = ((numbers & ~(numbers + letter)) << 1) & numbers;
+  const std::uint64_t after_period = ((numbers & ~(numbers + period)) << 1) & numbers;
+  // A number's first digit comes first, after a sign or a period, or after both.
+  const std::uint64_t digit_first =
+      digit | ((digit >> 1) & (sign | period)) | ((digit >> 2) & (period >> 1) & sign);
+  // A digit follows an exponent letter, or a sign and then a digit.
+  const std::uint64_t exponent_digit = (digit >> 1) | ((sign >> 1) & (digit >> 2));
+  return other | (sign & ~(starts | (letter << 1))) | (letter & after_letter) |
+         (period & (after_letter | after_period)) | (starts & ~digit_first) |
+         (letter & ~exponent_digit);
+}
+
+// The bits set in `lanes`, counted without a call (no population count
+// instruction is assumed).
+LIST_SCAN_INLINE int count_lanes(std::uint64_t lanes) {
+  lanes -= (lanes >> 1) & 0x5555555555555555;
+  lanes = (lanes & 0x3333333333333333) + ((lanes >> 2) & 0x3333333333333333);
+  lanes = (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((lanes * 0x0101010101010101) >> 56);
+}
+
+// Where a walk over plain numbers stopped, and how many it took.
+enum walk_outcome {
+  WALK_DONE,           // every wanted item is taken
+  WALK_AT_RECORD_END,  // only blanks are left in the record
+  WALK_AT_OTHER,       // at anything but a plain number after blanks
+};
+struct walk_result {
+  walk_outcome outcome;
+  int taken;
+};
+
+// Takes plain numbers (plain_number_faults) from the current record of `u`,
+// as values of up to `wanted` REAL items whose values are not kept. Each is
+// what the separator step and the REAL scanner would take there: the number
+// at the current position, or one after blanks; the position is left behind
+// the last one taken. The numbers of a window are found and checked
+// together, from masks of their bytes, not one after another.
+LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
+  const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
+  const unsigned char* const stop = record + u->record_length;
+  const unsigned char* window = record + u->record_pos;
+  const unsigned char* after = window;  // behind the last number taken
+  int taken = 0;
+  for (;;) {
+    const window_lanes lanes = classify_window(window);
+    // The stop byte and whatever the buffer holds beyond it count as blanks.
+    const std::ptrdiff_t left = stop - window;
+    std::uint64_t blanks = lanes.blank;
+    if (left < walk_window) blanks |= ~std::uint64_t{0} << left;
+    std::uint64_t numbers = ~blanks;
+    // The window starts at a blank or at the start of a number.
+    std::uint64_t starts = numbers & ~(numbers << 1);
+    const unsigned char* next = window + walk_window;
+    if ((numbers >> (walk_window - 1)) != 0) {
+      // The last number goes on past the window: the next window starts at
+      // it, unless it started this one.
+      const int last = walk_window - 1 - std::countl_zero(starts);
+      if (last == 0) break;
+      next = window + last;
+      numbers &= (std::uint64_t{1} << last) - 1;
+      starts &= numbers;
+    }
+    const std::uint64_t faults = plain_number_faults(lanes, numbers, starts);
+    // The last bytes of the numbers before the first one at fault.
+    std::uint64_t ends = numbers & ~(numbers >> 1);
+    if (faults != 0) ends &= (faults & (~faults + 1)) - 1;
+    const int count = count_lanes(ends);
+    if (count >= wanted - taken) {
+      for (int k = wanted - taken; k > 1; --k) ends &= ends - 1;
+      u->record_pos = static_cast<std::int32_t>(window + std::countr_zero(ends) + 1 - record);
+      return {WALK_DONE, wanted};
+    }
+    if (count > 0) after = window + (walk_window - std::countl_zero(ends));
+    taken += count;
+    if (faults != 0) break;
+    if (left < walk_window) {
+      u->record_pos = static_cast<std::int32_t>(after - record);
+      return {WALK_AT_RECORD_END, taken};
+    }
+    window = next;
+  }
+  u->record_pos = static_cast<std::int32_t>(after - record);
+  return {WALK_AT_OTHER, taken};
+}
+#endif
+
+}  // namespace
+
+}  // namespace list_input
+
+using namespace list_input;
+
+int list_check_reals(int count) {
+#if defined(__SSE2__)
+  // As for read_next_real_in_record: for the first item these only send it the long way.
+  if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) return 0;
+  ioparm_block* const block = ioparm;
+  unit* const u = current_unit;  // connected, and not past its end of file
+  if (u->record_pos > u->record_length) return 0;
+  int done = 0;
+  bool counted = false;  // the next item is counted: its search crossed a record end
+  for (;;) {
+    const auto [outcome, taken] = walk_plain_numbers(u, count - done);
+    if (taken > 0) {
+      block->item_count += counted ? taken - 1 : taken;
+      block->first_item = 0;
+      counted = false;
+      done += taken;
+    }
+    if (outcome == WALK_DONE) return done;
+    float value;
+    if (outcome == WALK_AT_OTHER) {
+      if (!counted) return done;
+      list_read_real(&value);  // the item counted, from where its search has come
+      return done + 1;
+    }
+    // Only blanks are left: the record end is crossed as the item's
+    // separator step would cross it.
+    if (!counted) {
+      ++block->item_count;
+      counted = true;
+    }
+    if (!cross_record_end(u)) {
+      read_real_item(&value);
+      return done + 1;
+    }
+    // At the first byte of the next record, which is not empty.
+  }
+#else
+  static_cast<void>(count);
+  return 0;
+#endif
+}
+
+}  // namespace corvex
