@@ -22,10 +22,6 @@ struct csv_variable {
 std::vector<csv_variable> variables;
 output_file* long_file = nullptr;
 
-std::string two_digits(int n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 std::string in_directory(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   const char last = directory.back();
@@ -96,8 +92,7 @@ void csv_begin(const export_job& job) {
                      std::string(",") + kind_word(kind) + "," + std::to_string(slot) + "," +
                          csv_field(group_name(kind, slot)) + ","};
       if (!job.long_form) {
-        v.out = create_output(in_directory(
-            directory, std::string(kind_word(kind)) + "_" + two_digits(slot) + ".csv"));
+        v.out = create_output(in_directory(directory, slot_stem(kind, slot) + ".csv"));
         put_text(v.out, wide_header(kind));
       }
       variables.push_back(v);

@@ -26,4 +26,8 @@ const char* kind_word(group_kind kind) {
   return kind == KIND_WATER ? "water" : "sediment";
 }
 
+std::string slot_stem(group_kind kind, int slot) {
+  return std::string(kind_word(kind)) + (slot < 10 ? "_0" : "_") + std::to_string(slot);
+}
+
 }  // namespace corvex

@@ -45,4 +45,8 @@ bool group_name_read(group_kind kind, int slot);
 const char* kind_phrase(group_kind kind);
 const char* kind_word(group_kind kind);
 
+// The stem of a variable's default file and netCDF name: "water_07",
+// "sediment_10".
+std::string slot_stem(group_kind kind, int slot);
+
 }  // namespace corvex

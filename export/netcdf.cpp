@@ -43,10 +43,6 @@ bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string two_digits(int n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 const char* box_dimension(group_kind kind) {
   return kind == KIND_WATER ? "water_box" : "sediment_box";
 }
@@ -61,8 +57,7 @@ bool any_chosen(const export_job& job, group_kind kind) {
 // kind and slot, else with a count.
 std::string unique_name(const std::string& wanted, group_kind kind, int slot,
                         std::set<std::string>& taken) {
-  std::string name =
-      wanted.empty() ? std::string(kind_word(kind)) + "_" + two_digits(slot) : wanted;
+  std::string name = wanted.empty() ? slot_stem(kind, slot) : wanted;
   if (taken.count(name) > 0)
     name += "_" + std::string(kind_word(kind)) + "_" + std::to_string(slot);
   const std::string base = name;

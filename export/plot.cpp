@@ -83,10 +83,6 @@ std::vector<int> chosen_boxes(const export_job& job, group_kind kind) {
   return boxes;
 }
 
-std::string two_digits(int n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 std::string number_text(float value) {
   char text[shortest_text_size];
   shortest_text(value, text);
@@ -149,8 +145,7 @@ void plot_begin(const export_job& job) {
   plot.title = job.title;
   plot.file_name = snapshot_display_name(job);
   const std::string path =
-      job.output.empty() ? std::string(kind_word(plot.kind)) + "_" + two_digits(plot.slot) + ".svg"
-                         : job.output;
+      job.output.empty() ? slot_stem(plot.kind, plot.slot) + ".svg" : job.output;
   plot.out = create_output(path);
 }
 
