@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
 
   CLI::App* csv = app.add_subcommand("csv", "write the chosen variables as CSV files, in one pass");
   add_lists(csv, job);
-  csv->add_option("-o,--output", job.output, "directory of the CSV files (default .)")
+  csv->add_option("-o,--output", job.output,
+                  "directory of the CSV files (default .; made when missing)")
       ->type_name("DIR");
   csv->add_flag("--long", job.long_form, "one tidy file series.csv: day,kind,slot,name,box,value");
   add_allow_truncated(csv, job);

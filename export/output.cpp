@@ -41,6 +41,21 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Makes the directory part of `path` where it is missing, level by level, as
+// `-o results/run1` asks for a place that may not exist yet.
+void make_directories(const std::string& path) {
+  const std::string directory = directory_of(path);
+  for (std::size_t end = directory.find_first_of("/\\", 1); end != std::string::npos;
+       end = directory.find_first_of("/\\", end + 1)) {
+    const std::string level = directory.substr(0, end);
+    // A drive ("C:") or the same separator twice names no directory to make.
+    if (level.back() == ':' || level.back() == '/' || level.back() == '\\') continue;
+    if (!os_make_directory(level.c_str())) {
+      fail(EXPORT_FILE, "cannot create the directory " + quoted(level) + ": " + os_failure_text());
+    }
+  }
+}
+
 // Creates a temporary file beside `path` that no other run uses: its name
 // carries this process's number, and an existing file is never opened.
 os_handle create_temporary(const std::string& path, std::string& temp_path) {
@@ -62,6 +77,7 @@ output_file* new_output(const std::string& path) {
   if (output_count == 0) os_on_interrupt(on_interrupt);
   output_file* out = &outputs[output_count];
   out->path = path;
+  make_directories(path);
   out->handle = create_temporary(path, out->temp_path);
   out->buffer = nullptr;
   out->used = 0;

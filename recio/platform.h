@@ -69,6 +69,10 @@ bool os_delete(const char* name);
 // Both names lie in the same directory. Returns false on failure.
 bool os_rename(const char* from, const char* to);
 
+// Makes the directory `name`, whose parent exists. True when it was made or
+// is already a directory; false on failure.
+bool os_make_directory(const char* name);
+
 // The size in bytes of the file behind the handle, or -1 when it is not a
 // disk file (a pipe, a console) or cannot be queried.
 std::int64_t os_file_size(os_handle handle);

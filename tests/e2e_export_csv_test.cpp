@@ -323,5 +323,29 @@ TEST(ExportFiles, MissingSnapshotIsAFileError) {
   EXPECT_EQ(run.err.rfind("corvex_export: cannot open \"none.opt\": ", 0), 0u) << run.err;
 }
 
+// -o names a place that may not exist yet: its missing directories are made,
+// for a CSV directory and for a chart's file alike.
+TEST(ExportFiles, MissingOutputDirectoriesAreMade) {
+  scratch_dir dir;
+  write_file(dir.file("kpr_snp.opt"), snapgen::generate(one_record_groups(2)));
+  const run_result csv = run_export(dir, {"csv", "-s", "4", "-o", "results/run1"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(parse_csv(read_file(dir.file("results/run1/sediment_04.csv"))).size(), 3u);
+  const run_result plot = run_export(dir, {"plot", "-s", "4", "-o", "results/charts/s4.svg"});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(directory_entries(dir.file("results/charts")), std::vector<std::string>({"s4.svg"}));
+}
+
+TEST(ExportFiles, OutputDirectoryThatCannotBeMadeIsAFileError) {
+  scratch_dir dir;
+  write_file(dir.file("kpr_snp.opt"), snapgen::generate(one_record_groups(2)));
+  write_file(dir.file("taken"), "a file, not a directory\n");
+  const run_result run = run_export(dir, {"csv", "-s", "4", "-o", "taken/run1"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err.rfind("corvex_export: cannot create the directory \"taken\": ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>({"kpr_snp.opt", "taken"}));
+}
+
 }  // namespace
 }  // namespace corvex::support

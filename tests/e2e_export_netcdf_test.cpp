@@ -205,9 +205,12 @@ TEST(NetcdfTruncated, FileIsCompleteOrAbsent) {
 TEST(NetcdfOutput, UncreatableFileIsStatusThree) {
   scratch_dir dir;
   ASSERT_TRUE(write_file(dir.file("kpr_snp.opt"), snapgen::generate(mixed_blocks(2))));
-  const run_result run = run_export(dir, {"netcdf", "-w", "1", "-o", "missing/series.nc"});
+  // A name longer than any file system takes (missing directories would be made).
+  const std::string name = std::string(300, 'n') + ".nc";
+  const run_result run = run_export(dir, {"netcdf", "-w", "1", "-o", name});
   EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.err.find("cannot create \"missing/series.nc\""), std::string::npos) << run.err;
+  // Messages shorten a long name.
+  EXPECT_NE(run.err.find("cannot create \"" + name.substr(0, 20)), std::string::npos) << run.err;
 }
 
 #endif

@@ -147,6 +147,15 @@ bool os_rename(const char* from, const char* to) {
   return rename(from, to) == 0;
 }
 
+bool os_make_directory(const char* name) {
+  if (mkdir(name, 0777) == 0) return true;
+  const int error = errno;
+  struct stat info;
+  if (error == EEXIST && stat(name, &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  errno = error;
+  return false;
+}
+
 std::int64_t os_file_size(os_handle handle) {
   struct stat info;
   if (fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode)) return -1;

@@ -276,6 +276,18 @@ bool os_rename(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool os_make_directory(const char* name) {
+  if (CreateDirectoryA(name, nullptr) != 0) return true;
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesA(name);
+  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
+  }
+  SetLastError(error);
+  return false;
+}
+
 std::int64_t os_file_size(os_handle handle) {
   LARGE_INTEGER size;
   if (GetFileType(to_win(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(to_win(handle), &size)) {
