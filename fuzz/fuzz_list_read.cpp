@@ -10,15 +10,17 @@
 // file deliver the same bytes. The statements run in order until one of them
 // stops.
 //
-// When values are not kept, the plan runs a second time with every value
-// kept: both runs must end the same way (the same stop, at the same
-// statement and item) and leave every statement at the same record.
+// When values are not kept, the plan runs first with every value kept, then
+// as planned once for each way of checking values that are not kept that the
+// processor offers: every run must end the same way (the same stop, at the
+// same statement and item) and leave every statement at the same record.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/harness.h"
+#include "recio/list_read.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
 
@@ -133,15 +135,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unkept = unkept || plan.statements[k].unkept;
   }
   const std::size_t skip = used < size ? used : size;
-  plan.keep_all = false;
-  run_plan(&plan, data + skip, size - skip);
-  if (!unkept) return 0;
-  const run_trace first_run = plan.trace;
   plan.keep_all = true;
   run_plan(&plan, data + skip, size - skip);
-  if (!(plan.trace == first_run)) {
-    std::fprintf(stderr, "fuzz: values not kept were read differently from kept ones\n");
-    std::abort();
+  if (!unkept) return 0;
+  // Every way of checking values that are not kept must end as the kept run did.
+  const run_trace kept_run = plan.trace;
+  const corvex::unkept_check_path widest = corvex::unkept_path();
+  plan.keep_all = false;
+  for (const corvex::unkept_check_path path :
+       {corvex::UNKEPT_ITEMWISE, corvex::UNKEPT_SSE2, corvex::UNKEPT_AVX2, corvex::UNKEPT_AVX512}) {
+    if (!corvex::use_unkept_path(path)) continue;
+    run_plan(&plan, data + skip, size - skip);
+    if (!(plan.trace == kept_run)) {
+      std::fprintf(stderr, "fuzz: values not kept were read differently from kept ones (path %d)\n",
+                   static_cast<int>(path));
+      std::abort();
+    }
   }
+  corvex::use_unkept_path(widest);
   return 0;
 }

@@ -74,6 +74,21 @@ void list_read_real(float* item);
 // list_read_real calls. Under the same conditions as list_read_real.
 int list_check_reals(int count);
 
+// The ways list_check_reals can look at a record: item by item (it takes
+// nothing, and every item goes the way of list_read_real), or a window of
+// bytes at a time with SSE2, AVX2 or AVX-512 instructions. All of them take
+// the same items with the same outcomes. The widest one the processor offers
+// is chosen at start-up.
+enum unkept_check_path { UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2, UNKEPT_AVX512 };
+
+// The path list_check_reals takes.
+unkept_check_path unkept_path();
+
+// Makes list_check_reals take `path` from now on, for tests and benchmarks
+// that compare the paths. False, with nothing changed, when this processor or
+// build does not offer it.
+bool use_unkept_path(unkept_check_path path);
+
 // Ends a list-directed READ, also after a failure: releases saved_string and
 // drops the rest of the current record, so the next READ of the unit starts
 // on the following record.

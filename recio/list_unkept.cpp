@@ -7,11 +7,18 @@
 // number of another shape, a bad value) the check stops and hands the item
 // over to the in-record reader (list_read_real), which reads it as a kept
 // item is read and passes the hard cases on to the item entry.
+//
+// The classes of a window's bytes come from the widest vector instructions
+// the processor has: AVX-512 (one 64-byte step), AVX2 (two 32-byte steps) or
+// SSE2 (four 16-byte steps), chosen once at start-up. The walk over the
+// masks is the same code on every path; only the classes, and the way bits
+// are counted, differ. Elsewhere the check takes nothing and every item goes
+// the way of list_read_real.
 #include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "recio/list_chars.h"
@@ -39,21 +46,94 @@ struct window_lanes {
   std::uint64_t sign;
 };
 
-LIST_SCAN_INLINE window_lanes classify_window(const unsigned char* p) {
-  window_lanes lanes{};
-  for (int k = 0; k < walk_window; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const auto at = [k](std::uint32_t bits) { return std::uint64_t{bits} << k; };
-    lanes.blank |= at(lanes_equal(bytes, ' '));
-    lanes.digit |= at(static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmplt_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128)), _mm_set1_epi8(10 - 128)))));
-    lanes.period |= at(lanes_equal(bytes, '.'));
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // E and D as e and d
-    lanes.letter |= at(lanes_equal(folded, 'e') | lanes_equal(folded, 'd'));
-    lanes.sign |= at(lanes_equal(bytes, '+') | lanes_equal(bytes, '-'));
+// The SSE2 classes, in four steps of 16 bytes. Bits are counted without a
+// population count instruction, which SSE2 processors need not have.
+struct sse2_classes {
+  LIST_SCAN_INLINE static window_lanes classify(const unsigned char* p) {
+    window_lanes lanes{};
+    for (int k = 0; k < walk_window; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const auto at = [k](std::uint32_t bits) { return std::uint64_t{bits} << k; };
+      lanes.blank |= at(lanes_equal(bytes, ' '));
+      lanes.digit |= at(static_cast<std::uint32_t>(_mm_movemask_epi8(
+          _mm_cmplt_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128)), _mm_set1_epi8(10 - 128)))));
+      lanes.period |= at(lanes_equal(bytes, '.'));
+      const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // E and D as e and d
+      lanes.letter |= at(lanes_equal(folded, 'e') | lanes_equal(folded, 'd'));
+      lanes.sign |= at(lanes_equal(bytes, '+') | lanes_equal(bytes, '-'));
+    }
+    return lanes;
   }
-  return lanes;
-}
+
+  LIST_SCAN_INLINE static int count(std::uint64_t lanes) {
+    lanes -= (lanes >> 1) & 0x5555555555555555;
+    lanes = (lanes & 0x3333333333333333) + ((lanes >> 2) & 0x3333333333333333);
+    lanes = (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((lanes * 0x0101010101010101) >> 56);
+  }
+};
+
+// What the AVX2 and AVX-512 paths may use besides their vectors: every
+// processor with either has the bit counting and bit scanning instructions.
+#define CORVEX_AVX2_TARGET "avx2,bmi,bmi2,popcnt,lzcnt"
+#define CORVEX_AVX512_TARGET "avx512f,avx512bw,avx2,bmi,bmi2,popcnt,lzcnt"
+
+// The AVX2 classes, in two steps of 32 bytes. Not forced inline: a function
+// for other processors may not take it in, and the AVX2 walk, the one caller,
+// takes it in by itself.
+struct avx2_classes {
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static std::uint64_t joined(__m256i low, __m256i high) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+  }
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static __m256i equal(__m256i bytes, char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+  }
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static __m256i digit(__m256i bytes) {
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(10 - 128),
+                             _mm256_sub_epi8(bytes, _mm256_set1_epi8('0' - 128)));
+  }
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static __m256i letter(__m256i bytes) {
+    const __m256i folded = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));  // E and D as e and d
+    return _mm256_or_si256(equal(folded, 'e'), equal(folded, 'd'));
+  }
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static __m256i sign(__m256i bytes) {
+    return _mm256_or_si256(equal(bytes, '+'), equal(bytes, '-'));
+  }
+
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static window_lanes classify(const unsigned char* p) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    return {joined(equal(low, ' '), equal(high, ' ')), joined(digit(low), digit(high)),
+            joined(equal(low, '.'), equal(high, '.')), joined(letter(low), letter(high)),
+            joined(sign(low), sign(high))};
+  }
+
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static int count(std::uint64_t lanes) {
+    return std::popcount(lanes);
+  }
+};
+
+// The AVX-512 classes, the whole window in one step, each class a mask.
+struct avx512_classes {
+  [[gnu::target(CORVEX_AVX512_TARGET)]] static std::uint64_t equal(__m512i bytes, char c) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
+  }
+
+  [[gnu::target(CORVEX_AVX512_TARGET)]] static window_lanes classify(const unsigned char* p) {
+    const __m512i bytes = _mm512_loadu_si512(p);
+    const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));  // E and D as e and d
+    return {
+        equal(bytes, ' '),
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)),
+        equal(bytes, '.'), equal(folded, 'e') | equal(folded, 'd'),
+        equal(bytes, '+') | equal(bytes, '-')};
+  }
+
+  [[gnu::target(CORVEX_AVX512_TARGET)]] static int count(std::uint64_t lanes) {
+    return std::popcount(lanes);
+  }
+};
 
 // The bytes of the numbers of a window (`numbers`, runs of bits that the
 // window ends; `starts`, their first bits) that show a number not to be
@@ -83,15 +163,6 @@ LIST_SCAN_INLINE std::uint64_t plain_number_faults(const window_lanes& lanes, st
          (letter & ~exponent_digit);
 }
 
-// The bits set in `lanes`, counted without a call (no population count
-// instruction is assumed).
-LIST_SCAN_INLINE int count_lanes(std::uint64_t lanes) {
-  lanes -= (lanes >> 1) & 0x5555555555555555;
-  lanes = (lanes & 0x3333333333333333) + ((lanes >> 2) & 0x3333333333333333);
-  lanes = (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((lanes * 0x0101010101010101) >> 56);
-}
-
 // Where a walk over plain numbers stopped, and how many it took.
 enum walk_outcome {
   WALK_DONE,           // every wanted item is taken
@@ -109,6 +180,7 @@ struct walk_result {
 // at the current position, or one after blanks; the position is left behind
 // the last one taken. The numbers of a window are found and checked
 // together, from masks of their bytes, not one after another.
+template <class classes>
 LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const unsigned char* const stop = record + u->record_length;
@@ -116,7 +188,7 @@ LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
   const unsigned char* after = window;  // behind the last number taken
   int taken = 0;
   for (;;) {
-    const window_lanes lanes = classify_window(window);
+    const window_lanes lanes = classes::classify(window);
     // The stop byte and whatever the buffer holds beyond it count as blanks.
     const std::ptrdiff_t left = stop - window;
     std::uint64_t blanks = lanes.blank;
@@ -138,7 +210,7 @@ LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
     // The last bytes of the numbers before the first one at fault.
     std::uint64_t ends = numbers & ~(numbers >> 1);
     if (faults != 0) ends &= (faults & (~faults + 1)) - 1;
-    const int count = count_lanes(ends);
+    const int count = classes::count(ends);
     if (count >= wanted - taken) {
       for (int k = wanted - taken; k > 1; --k) ends &= ends - 1;
       u->record_pos = static_cast<std::int32_t>(window + std::countr_zero(ends) + 1 - record);
@@ -156,16 +228,10 @@ LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
   u->record_pos = static_cast<std::int32_t>(after - record);
   return {WALK_AT_OTHER, taken};
 }
-#endif
 
-}  // namespace
-
-}  // namespace list_input
-
-using namespace list_input;
-
-int list_check_reals(int count) {
-#if defined(__SSE2__)
+// list_check_reals on the path of `classes`.
+template <class classes>
+LIST_SCAN_INLINE int check_reals(int count) {
   // As for read_next_real_in_record: for the first item these only send it the long way.
   if ((list_state.input_complete | pushback_count | list_state.repeat_count) != 0) return 0;
   ioparm_block* const block = ioparm;
@@ -174,7 +240,7 @@ int list_check_reals(int count) {
   int done = 0;
   bool counted = false;  // the next item is counted: its search crossed a record end
   for (;;) {
-    const auto [outcome, taken] = walk_plain_numbers(u, count - done);
+    const auto [outcome, taken] = walk_plain_numbers<classes>(u, count - done);
     if (taken > 0) {
       block->item_count += counted ? taken - 1 : taken;
       block->first_item = 0;
@@ -200,10 +266,95 @@ int list_check_reals(int count) {
     }
     // At the first byte of the next record, which is not empty.
   }
-#else
-  static_cast<void>(count);
-  return 0;
+}
+
+int check_reals_sse2(int count) {
+  return check_reals<sse2_classes>(count);
+}
+
+[[gnu::target(CORVEX_AVX2_TARGET)]] int check_reals_avx2(int count) {
+  return check_reals<avx2_classes>(count);
+}
+
+[[gnu::target(CORVEX_AVX512_TARGET)]] int check_reals_avx512(int count) {
+  return check_reals<avx512_classes>(count);
+}
 #endif
+
+// The item-by-item path takes nothing: every item goes the way of list_read_real.
+int check_reals_itemwise(int) {
+  return 0;
+}
+
+// Whether the processor, and the build, can take a path.
+bool path_offered(unkept_check_path path) {
+#if defined(__SSE2__)
+  __builtin_cpu_init();  // also before the program's constructors have run
+  switch (path) {
+    case UNKEPT_ITEMWISE:
+    case UNKEPT_SSE2:
+      return true;
+    case UNKEPT_AVX2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    case UNKEPT_AVX512:
+      return path_offered(UNKEPT_AVX2) && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512bw");
+  }
+  return false;
+#else
+  return path == UNKEPT_ITEMWISE;
+#endif
+}
+
+using check_function = int (*)(int);
+
+check_function path_function(unkept_check_path path) {
+#if defined(__SSE2__)
+  switch (path) {
+    case UNKEPT_SSE2:
+      return check_reals_sse2;
+    case UNKEPT_AVX2:
+      return check_reals_avx2;
+    case UNKEPT_AVX512:
+      return check_reals_avx512;
+    case UNKEPT_ITEMWISE:
+      break;
+  }
+#endif
+  return check_reals_itemwise;
+}
+
+unkept_check_path widest_offered_path() {
+  for (const unkept_check_path path : {UNKEPT_AVX512, UNKEPT_AVX2, UNKEPT_SSE2}) {
+    if (path_offered(path)) return path;
+  }
+  return UNKEPT_ITEMWISE;
+}
+
+// The path in use: the widest one offered, chosen at start-up.
+unkept_check_path path_in_use = widest_offered_path();
+check_function check_in_use = path_function(path_in_use);
+
+}  // namespace
+
+}  // namespace list_input
+
+using namespace list_input;
+
+int list_check_reals(int count) {
+  return check_in_use(count);
+}
+
+unkept_check_path unkept_path() {
+  return path_in_use;
+}
+
+bool use_unkept_path(unkept_check_path path) {
+  if (!path_offered(path)) return false;
+  path_in_use = path;
+  check_in_use = path_function(path);
+  return true;
 }
 
 }  // namespace corvex

@@ -71,6 +71,23 @@ int check_reals(std::size_t count, bool end_branch = true) {
   return end_read();
 }
 
+// The ways of checking values that are not kept that this processor offers,
+// and a guard that puts the widest one back when a test has forced others.
+std::vector<unkept_check_path> offered_paths() {
+  std::vector<unkept_check_path> paths;
+  const unkept_check_path widest = unkept_path();
+  for (const unkept_check_path path : {UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2, UNKEPT_AVX512}) {
+    if (use_unkept_path(path)) paths.push_back(path);
+  }
+  use_unkept_path(widest);
+  return paths;
+}
+
+struct widest_path_afterwards {
+  unkept_check_path widest = unkept_path();
+  ~widest_path_afterwards() { use_unkept_path(widest); }
+};
+
 std::vector<float> untouched_reals(std::size_t count) {
   return std::vector<float>(count, untouched_real);
 }
@@ -105,6 +122,21 @@ class list_read_test : public ::testing::Test {
   }
 
   void TearDown() override { close_input(); }
+
+  // A READ of `count` REAL items whose values are not kept stops with
+  // `message` on `lines`, on every way of checking them.
+  void expect_check_stops_on_every_path(const records& lines, std::size_t count,
+                                        const char* message) {
+    const widest_path_afterwards restore;
+    for (const unkept_check_path path : offered_paths()) {
+      SCOPED_TRACE("check path " + std::to_string(path));
+      use_unkept_path(path);
+      open_records(lines);
+      EXPECT_EXIT(check_reals(count), ::testing::ExitedWithCode(EXIT_RUNTIME),
+                  fatal_stop(value_statement, message));
+      close_input();  // the stopped child read from the file handle it shares
+    }
+  }
 
   void close_input() {
     if (!open_) return;
@@ -361,10 +393,7 @@ TEST_P(bad_reals, stop_the_run_naming_the_item) {
                 fatal_stop(value_statement, GetParam().message));
     // The stopped child read from the file handle it shares: a fresh one.
     close_input();
-    open_records(lines);
-    EXPECT_EXIT(check_reals(3), ::testing::ExitedWithCode(EXIT_RUNTIME),
-                fatal_stop(value_statement, GetParam().message));
-    close_input();
+    expect_check_stops_on_every_path(lines, 3, GetParam().message);
   }
 }
 
@@ -601,7 +630,48 @@ TEST_F(list_read_test, values_not_kept_leave_every_statement_where_kept_values_d
   const std::vector<std::string> kept = run(true);
   EXPECT_EQ(kept.front(), "G0");
   EXPECT_EQ(kept.back(), std::to_string(LIBRARY_END));
-  EXPECT_EQ(run(false), kept);
+  const widest_path_afterwards restore;
+  for (const unkept_check_path path : offered_paths()) {
+    SCOPED_TRACE("check path " + std::to_string(path));
+    use_unkept_path(path);
+    EXPECT_EQ(run(false), kept);
+  }
+}
+
+// A comma between two numbers separates them as a blank does, early or late
+// in a window (each pair comes after 32 bytes of plain numbers): a check that
+// took such a pair for one number would run out of values and meet the end
+// of the file.
+TEST_F(list_read_test, commas_between_plain_numbers_separate_values_not_kept) {
+  std::string pairs = "0";
+  for (int k = 0; k < 3; ++k)
+    pairs += std::string(" 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5") + (k == 1 ? " -5,6e2" : " 12,34");
+  const records lines = {pairs, "9"};
+  std::vector<float> items = untouched_reals(32);
+  open_records(lines);
+  ASSERT_EQ(read_reals(&items), LIBRARY_OK);
+  EXPECT_EQ(items.back(), 9.0f);
+  close_input();
+  const widest_path_afterwards restore;
+  for (const unkept_check_path path : offered_paths()) {
+    SCOPED_TRACE("check path " + std::to_string(path));
+    use_unkept_path(path);
+    open_records(lines);
+    EXPECT_EQ(check_reals(32), LIBRARY_OK);
+    close_input();
+  }
+}
+
+// Every processor that runs the tests offers the item-by-item path and, on
+// this architecture, SSE2; the widest path offered is the one in use.
+TEST(unkept_check_paths, widest_offered_is_in_use) {
+  const std::vector<unkept_check_path> paths = offered_paths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), UNKEPT_ITEMWISE);
+#if defined(__SSE2__)
+  EXPECT_EQ(paths[1], UNKEPT_SSE2);
+#endif
+  EXPECT_EQ(unkept_path(), paths.back());
 }
 
 // A bad value after values that are not kept, in the same record, after
@@ -623,9 +693,7 @@ TEST_P(late_bad_values, name_the_same_item_kept_or_not) {
   EXPECT_EXIT(read_reals(&items), ::testing::ExitedWithCode(EXIT_RUNTIME),
               fatal_stop(value_statement, c.message));
   close_input();  // the stopped child read from the file handle it shares
-  open_records(c.lines);
-  EXPECT_EXIT(check_reals(c.count), ::testing::ExitedWithCode(EXIT_RUNTIME),
-              fatal_stop(value_statement, c.message));
+  expect_check_stops_on_every_path(c.lines, c.count, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
