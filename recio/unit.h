@@ -188,27 +188,35 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (start < 0 || start >= s->valid_bytes) return nullptr;
   char* const line = s->buffer + start;
-  std::int64_t length;
-  {
-    std::int64_t available = s->valid_bytes - start;
-    if (available > limit) available = limit;
-    std::int64_t k = 0;
-    const void* lf = nullptr;
+  std::int64_t available = s->valid_bytes - start;
+  if (available > limit) available = limit;
+  std::int64_t length = 0;
 #if defined(__SSE2__)
-    for (; k + 16 <= available; k += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
-      const auto lanes =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-      if (lanes != 0) {
-        lf = line + k + std::countr_zero(lanes);
-        break;
-      }
+  // 64 bytes a step, so that most lines take one step and a data line two,
+  // and the loop's end is foreseen more often than a step of 16 bytes
+  // allows. The buffer reaches record_tail_room (64) bytes beyond its valid
+  // bytes; an LF found past `available` is no LF of this line.
+  static_assert(record_tail_room >= 64);
+  for (std::int64_t k = 0;; k += 64) {
+    if (k >= available) return nullptr;
+    const auto lanes = [p = line + k](int at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      return std::uint64_t{static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))}
+             << at;
+    };
+    const std::uint64_t lf = lanes(0) | lanes(16) | lanes(32) | lanes(48);
+    if (lf != 0) {
+      length = k + std::countr_zero(lf) + 1;
+      break;
     }
-#endif
-    if (lf == nullptr) lf = std::memchr(line + k, '\n', static_cast<std::size_t>(available - k));
-    if (lf == nullptr) return nullptr;
-    length = static_cast<const char*>(lf) - line + 1;
   }
+  if (length > available) return nullptr;
+#else
+  const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
+  if (lf == nullptr) return nullptr;
+  length = static_cast<const char*>(lf) - line + 1;
+#endif
   if (length > limit) return nullptr;
   s->logical_position += length;
   *n = static_cast<std::int32_t>(length);

@@ -73,6 +73,22 @@ struct record_case {
 const std::string long_line(40000, 'x');
 const std::string buffer_less_one(16383, 'y');
 
+// Lines of every length from 0 to 130 bytes, CR LF and LF ended, over 700 KB,
+// the last one without its LF: the file is read in large chunks, so lines are
+// split by the chunk ends, and behind the last chunk's bytes the buffer still
+// holds LFs of earlier lines.
+record_case lines_across_read_chunks() {
+  record_case c{"lines_across_read_chunks", "", {}, AT_ENDFILE};
+  for (int i = 0; c.bytes.size() < 700000; ++i) {
+    std::string line(static_cast<std::size_t>(i * 37 % 131), static_cast<char>('a' + i % 26));
+    c.bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    c.records.push_back(std::move(line));
+  }
+  c.bytes += "tail";
+  c.records.emplace_back("tail");
+  return c;
+}
+
 const record_case record_cases[] = {
     {"lf", "one\ntwo\n", {"one", "two"}, AFTER_ENDFILE},
     {"cr_lf", "one\r\ntwo\r\n", {"one", "two"}, AFTER_ENDFILE},
@@ -90,6 +106,7 @@ const record_case record_cases[] = {
      buffer_less_one + "\r\nz\n",
      {buffer_less_one, "z"},
      AFTER_ENDFILE},
+    lines_across_read_chunks(),
 };
 
 class record_reader : public input_file, public ::testing::WithParamInterface<record_case> {};
