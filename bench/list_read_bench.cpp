@@ -2,7 +2,7 @@
 // on the same snapshot-style tokens, in the same run. A third benchmark times
 // convert_real alone on the same texts, so the scanner's share can be read off;
 // the same READ of items whose values are not kept shows what the check alone
-// costs.
+// costs, and that READ on each way of checking compares the ways.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "diag/diag.h"
 #include "numconv/convert.h"
+#include "recio/list_read.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
 
@@ -199,5 +200,30 @@ void BM_list_read_over_from_chars(benchmark::State& state) {
   state.counters["ratio"] = best_list / best_from_chars;
 }
 BENCHMARK(BM_list_read_over_from_chars);
+
+// The READ of items whose values are not kept on each way of checking them
+// (item by item, SSE2, AVX2), the whole token record a batch; a way
+// the processor does not offer is reported as skipped.
+void BM_unused_reals_by_path(benchmark::State& state) {
+  const corvex::unkept_check_path widest = corvex::unkept_path();
+  const auto path = static_cast<corvex::unkept_check_path>(state.range(0));
+  if (!corvex::use_unkept_path(path)) {
+    state.SkipWithError("not offered by this processor");
+    return;
+  }
+  begin_list_read();
+  for (auto _ : state) {
+    corvex::current_unit->record_pos = 0;
+    corvex::ioparm->first_item = 1;
+    corvex::transfer_unused_reals(token_count, 4);
+  }
+  end_list_read();
+  corvex::use_unkept_path(widest);
+  state.SetItemsProcessed(state.iterations() * token_count);
+}
+BENCHMARK(BM_unused_reals_by_path)
+    ->Arg(corvex::UNKEPT_ITEMWISE)
+    ->Arg(corvex::UNKEPT_SSE2)
+    ->Arg(corvex::UNKEPT_AVX2);
 
 }  // namespace

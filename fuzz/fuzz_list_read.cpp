@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const corvex::unkept_check_path widest = corvex::unkept_path();
   plan.keep_all = false;
   for (const corvex::unkept_check_path path :
-       {corvex::UNKEPT_ITEMWISE, corvex::UNKEPT_SSE2, corvex::UNKEPT_AVX2, corvex::UNKEPT_AVX512}) {
+       {corvex::UNKEPT_ITEMWISE, corvex::UNKEPT_SSE2, corvex::UNKEPT_AVX2}) {
     if (!corvex::use_unkept_path(path)) continue;
     run_plan(&plan, data + skip, size - skip);
     if (!(plan.trace == kept_run)) {

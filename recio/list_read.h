@@ -76,10 +76,10 @@ int list_check_reals(int count);
 
 // The ways list_check_reals can look at a record: item by item (it takes
 // nothing, and every item goes the way of list_read_real), or a window of
-// bytes at a time with SSE2, AVX2 or AVX-512 instructions. All of them take
-// the same items with the same outcomes. The widest one the processor offers
-// is chosen at start-up.
-enum unkept_check_path { UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2, UNKEPT_AVX512 };
+// bytes at a time with SSE2 or AVX2 instructions. All of them take the same
+// items with the same outcomes. The widest one the processor offers is
+// chosen at start-up.
+enum unkept_check_path { UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2 };
 
 // The path list_check_reals takes.
 unkept_check_path unkept_path();

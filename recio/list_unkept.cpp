@@ -8,9 +8,9 @@
 // over to the in-record reader (list_read_real), which reads it as a kept
 // item is read and passes the hard cases on to the item entry.
 //
-// The classes of a window's bytes come from the widest vector instructions
-// the processor has: AVX-512 (one 64-byte step), AVX2 (two 32-byte steps) or
-// SSE2 (four 16-byte steps), chosen once at start-up. The walk over the
+// The classes of a window's bytes come from AVX2 instructions (two 32-byte
+// steps) where the processor has them, else from SSE2 (four 16-byte steps),
+// chosen once at start-up. The walk over the
 // masks is the same code on every path; only the classes, and the way bits
 // are counted, differ. Elsewhere the check takes nothing and every item goes
 // the way of list_read_real.
@@ -73,10 +73,9 @@ struct sse2_classes {
   }
 };
 
-// What the AVX2 and AVX-512 paths may use besides their vectors: every
-// processor with either has the bit counting and bit scanning instructions.
+// What the AVX2 path may use besides its vectors: every processor with AVX2
+// has the bit counting and bit scanning instructions.
 #define CORVEX_AVX2_TARGET "avx2,bmi,bmi2,popcnt,lzcnt"
-#define CORVEX_AVX512_TARGET "avx512f,avx512bw,avx2,bmi,bmi2,popcnt,lzcnt"
 
 // The AVX2 classes, in two steps of 32 bytes. Not forced inline: a function
 // for other processors may not take it in, and the AVX2 walk, the one caller,
@@ -110,27 +109,6 @@ struct avx2_classes {
   }
 
   [[gnu::target(CORVEX_AVX2_TARGET)]] static int count(std::uint64_t lanes) {
-    return std::popcount(lanes);
-  }
-};
-
-// The AVX-512 classes, the whole window in one step, each class a mask.
-struct avx512_classes {
-  [[gnu::target(CORVEX_AVX512_TARGET)]] static std::uint64_t equal(__m512i bytes, char c) {
-    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
-  }
-
-  [[gnu::target(CORVEX_AVX512_TARGET)]] static window_lanes classify(const unsigned char* p) {
-    const __m512i bytes = _mm512_loadu_si512(p);
-    const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));  // E and D as e and d
-    return {
-        equal(bytes, ' '),
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)),
-        equal(bytes, '.'), equal(folded, 'e') | equal(folded, 'd'),
-        equal(bytes, '+') | equal(bytes, '-')};
-  }
-
-  [[gnu::target(CORVEX_AVX512_TARGET)]] static int count(std::uint64_t lanes) {
     return std::popcount(lanes);
   }
 };
@@ -275,10 +253,6 @@ int check_reals_sse2(int count) {
 [[gnu::target(CORVEX_AVX2_TARGET)]] int check_reals_avx2(int count) {
   return check_reals<avx2_classes>(count);
 }
-
-[[gnu::target(CORVEX_AVX512_TARGET)]] int check_reals_avx512(int count) {
-  return check_reals<avx512_classes>(count);
-}
 #endif
 
 // The item-by-item path takes nothing: every item goes the way of list_read_real.
@@ -297,9 +271,6 @@ bool path_offered(unkept_check_path path) {
     case UNKEPT_AVX2:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    case UNKEPT_AVX512:
-      return path_offered(UNKEPT_AVX2) && __builtin_cpu_supports("avx512f") &&
-             __builtin_cpu_supports("avx512bw");
   }
   return false;
 #else
@@ -316,8 +287,6 @@ check_function path_function(unkept_check_path path) {
       return check_reals_sse2;
     case UNKEPT_AVX2:
       return check_reals_avx2;
-    case UNKEPT_AVX512:
-      return check_reals_avx512;
     case UNKEPT_ITEMWISE:
       break;
   }
@@ -326,7 +295,7 @@ check_function path_function(unkept_check_path path) {
 }
 
 unkept_check_path widest_offered_path() {
-  for (const unkept_check_path path : {UNKEPT_AVX512, UNKEPT_AVX2, UNKEPT_SSE2}) {
+  for (const unkept_check_path path : {UNKEPT_AVX2, UNKEPT_SSE2}) {
     if (path_offered(path)) return path;
   }
   return UNKEPT_ITEMWISE;

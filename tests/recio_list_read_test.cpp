@@ -76,7 +76,7 @@ int check_reals(std::size_t count, bool end_branch = true) {
 std::vector<unkept_check_path> offered_paths() {
   std::vector<unkept_check_path> paths;
   const unkept_check_path widest = unkept_path();
-  for (const unkept_check_path path : {UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2, UNKEPT_AVX512}) {
+  for (const unkept_check_path path : {UNKEPT_ITEMWISE, UNKEPT_SSE2, UNKEPT_AVX2}) {
     if (use_unkept_path(path)) paths.push_back(path);
   }
   use_unkept_path(widest);
