@@ -211,13 +211,13 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
       break;
     }
   }
-  if (length > available) return nullptr;
 #else
   const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
   if (lf == nullptr) return nullptr;
   length = static_cast<const char*>(lf) - line + 1;
 #endif
-  if (length > limit) return nullptr;
+  // Past `available`: beyond `limit`, or beyond the valid bytes.
+  if (length > available) return nullptr;
   s->logical_position += length;
   *n = static_cast<std::int32_t>(length);
   return line;
