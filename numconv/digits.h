@@ -20,6 +20,7 @@ int format_fixed(char mode, char* buffer, const void* value, int kind, int d, in
 // exact value among the shortest; an exact tie goes to the larger),
 // NUL-terminated, without leading or trailing zeros. Returns the decimal
 // exponent k: value ~ d1.d2...dn x 10^k. Zero of either sign gives "0", k = 0.
+// At most nine digits: `buffer` holds ten bytes, all of which may be written.
 int format_free(char* buffer, const void* value, int kind);
 
 }  // namespace corvex

@@ -1,7 +1,9 @@
 #include "numconv/digits_fast.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "numconv/digits_text.h"
 
@@ -84,6 +86,28 @@ int write_u64(char* out, std::uint64_t n, int min_digits) {
   }
   while (p > out) *--p = '0';
   return length;
+}
+
+// Writes the `count` digits of n < 10^9 (count = decimal_digits(n), at least
+// one) and a NUL. All nine places are made in fixed steps, with no division:
+// n / 10^8 as a fraction of 2^57, its first digit in the top bits, then each
+// multiplication by 100 brings the next pair there. The multiplier is rounded
+// up, and its error stays below one unit of the ninth digit. The leading
+// zeros are then skipped by where the copy starts: nine bytes from place
+// 9 - count, the last of them at most place 16.
+void write_below_1e9(char* out, std::uint32_t n, int count) {
+  constexpr int fraction_bits = 57;
+  constexpr std::uint64_t one = std::uint64_t{1} << fraction_bits;
+  constexpr std::uint64_t inverse = one / 100000000 + 1;  // 2^57 / 10^8, rounded up
+  char text[17] = {};
+  std::uint64_t t = n * inverse;
+  text[0] = static_cast<char>('0' + (t >> fraction_bits));
+  for (int i = 1; i < 9; i += 2) {
+    t = (t & (one - 1)) * 100;
+    std::memcpy(text + i, &digit_pairs[2 * static_cast<std::size_t>(t >> fraction_bits)], 2);
+  }
+  std::memcpy(out, text + 9 - count, 9);
+  out[count] = '\0';
 }
 
 int write_u128(char* out, u128 n, int min_digits) {
@@ -401,13 +425,16 @@ int shortest_by_scaling(char* buffer, const unpacked_real& u, int* exponent) {
   } else {
     for (int i = 0; i < 3; ++i) at[i] = scaled_up_point(points[i], k, q - k, inverse_pow5[k]);
   }
+  // At the scale the candidates lie below 10^9: V is below 2^24 times the
+  // interval's width, which is less than 40/3.
   std::uint64_t digits = choose_candidate({at[0], at[2], u.even}, at[1]);
   int scale = k;
   while (digits % 10 == 0) {
     digits /= 10;
     ++scale;
   }
-  const int count = write_u64(buffer, digits, 1);
+  const int count = decimal_digits(digits);
+  write_below_1e9(buffer, static_cast<std::uint32_t>(digits), count);
   *exponent = scale + count - 1;
   return 0;
 }

@@ -1,9 +1,6 @@
 #include "numconv/digits_unpack.h"
 
 #include <array>
-#include <cstring>
-
-#include "diag/diag.h"
 
 namespace corvex {
 
@@ -77,31 +74,7 @@ constexpr auto ten_thresholds = [] {
   return t;
 }();
 
-int significant_bits(std::uint32_t m) {
-  return m == 0 ? 0 : 32 - __builtin_clz(m);
-}
-
 }  // namespace
-
-int unpack_real(const void* value, int kind, unpacked_real& u) {
-  if (kind != 4) internal_error("unpack_real(): Bad kind");
-  std::uint32_t bits;
-  std::memcpy(&bits, value, sizeof bits);
-  u.bits = bits & 0x7FFFFFFF;
-  const int biased = static_cast<int>(u.bits >> 23);
-  const std::uint32_t fraction = u.bits & 0x7FFFFF;
-  u.subnormal = biased == 0;
-  u.m = u.subnormal ? fraction : fraction | 0x800000;
-  u.e2 = u.subnormal ? -149 : biased - 150;
-  u.f2 = u.subnormal ? significant_bits(u.m) - 150 : biased - 127;
-  u.k0 = (u.f2 >= 0 ? 1 : 0) + (u.f2 * 8651) / 28738;
-  u.zero = u.m == 0;
-  u.even = (u.m & 1) == 0;
-  // The smallest normal value's lower neighbour, the largest subnormal, lies
-  // as near as its upper one: only larger powers of two are boundaries.
-  u.boundary = fraction == 0 && biased > 1;
-  return SIGNIFICAND_WORD32;
-}
 
 int decimal_exponent(const unpacked_real& u) {
   const int k = u.k0 < min_ten_exponent ? min_ten_exponent : u.k0;
