@@ -10,10 +10,9 @@
 //
 // The classes of a window's bytes come from AVX2 instructions (two 32-byte
 // steps) where the processor has them, else from SSE2 (four 16-byte steps),
-// chosen once at start-up. The walk over the
-// masks is the same code on every path; only the classes, and the way bits
-// are counted, differ. Elsewhere the check takes nothing and every item goes
-// the way of list_read_real.
+// chosen once at start-up. The walk over the masks is the same code on every
+// path; only the classes, and the way bits are counted, differ. Elsewhere the
+// check takes nothing and every item goes the way of list_read_real.
 #include <bit>
 #include <cstdint>
 
@@ -269,8 +268,11 @@ bool path_offered(unkept_check_path path) {
     case UNKEPT_SSE2:
       return true;
     case UNKEPT_AVX2:
+      // Every feature the AVX2 code is built for (CORVEX_AVX2_TARGET): on a
+      // processor without it, lzcnt would run as bsr and count wrongly.
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+             __builtin_cpu_supports("lzcnt");
   }
   return false;
 #else
