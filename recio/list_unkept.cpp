@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -259,6 +260,15 @@ int check_reals_itemwise(int) {
   return 0;
 }
 
+#if defined(__SSE2__)
+// Whether the processor counts leading zeros with lzcnt. Asked of cpuid
+// directly: not every compiler's __builtin_cpu_supports knows the name.
+bool has_lzcnt() {
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
+}
+#endif
+
 // Whether the processor, and the build, can take a path.
 bool path_offered(unkept_check_path path) {
 #if defined(__SSE2__)
@@ -271,8 +281,7 @@ bool path_offered(unkept_check_path path) {
       // Every feature the AVX2 code is built for (CORVEX_AVX2_TARGET): on a
       // processor without it, lzcnt would run as bsr and count wrongly.
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
-             __builtin_cpu_supports("lzcnt");
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") && has_lzcnt();
   }
   return false;
 #else
