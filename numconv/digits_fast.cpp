@@ -43,15 +43,6 @@ constexpr auto pow10_128 = [] {
   return t;
 }();
 
-constexpr auto digit_pairs = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[2 * i] = static_cast<char>('0' + i / 10);
-    t[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
 int bits_of(u128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
   if (high != 0) return 128 - __builtin_clzll(high);

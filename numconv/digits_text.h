@@ -1,9 +1,20 @@
 // Digit texts shared by the generators: zeros, rounding carries, integers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace corvex {
+
+// The two characters of each number from 00 to 99, at twice the number.
+inline constexpr auto digit_pairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
 
 // Writes n zeros and a NUL.
 inline void write_zeros(char* out, int n) {

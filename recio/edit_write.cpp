@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "numconv/digits.h"
+#include "numconv/digits_text.h"
 #include "numconv/digits_unpack.h"
 #include "recio/edit.h"
 #include "recio/float_flavor.h"
@@ -187,6 +188,102 @@ std::int32_t small_f_text(char* text, const fnode* f, const void* item) {
   return static_cast<std::int32_t>(out - text) + length;
 }
 
+// Copies n bytes, n at most 32, by overlapping moves of fixed size: the
+// field widths of a format stay the same from item to item, so the branch
+// is foreseen, where a library call would cost more than the copy.
+inline void copy_short(char* out, const char* from, std::int32_t n) {
+  if (n >= 16) {
+    std::memcpy(out, from, 16);
+    std::memcpy(out + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = from[i];
+  }
+}
+
+// Writes the `count` low decimal digits of n right to left, ending before
+// `end`; returns where they start.
+inline char* digits_before(char* end, std::uint64_t n, std::int32_t count) {
+  for (; count >= 2; count -= 2, n /= 100) {
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * (n % 100)], 2);
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// Writes the decimal digits of n (at least one) right to left, ending before
+// `end`; returns where they start.
+inline char* whole_before(char* end, std::uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * n], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// The widest field that write_small_f_field builds in place.
+constexpr std::int32_t small_field_max = 32;
+
+// The F field of a binary32 item in one pass, for the fields of the tables:
+// a normal value whose scaled digits fit 64 bits, at most nine fraction
+// digits, a width of 1 to small_field_max. The field is built right to left
+// in a blank-filled buffer and copied to the record: the same bytes that
+// small_f_text and fit_f give, the leading zero of a value below one dropped
+// when the field is one short, and "-0" dropped from a negative zero result
+// that is two short. False, with nothing written, when it does not apply.
+bool write_small_f_field(const fnode* f, const void* item) {
+  const std::int32_t d = f->digits;
+  const std::int32_t w = f->width;
+  if (w < 1 || w > small_field_max || d < 0 || d > small_digits_max) return false;
+  const std::uint32_t bits = real_bits(item);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased == 0 || biased == 0xFF) return false;
+  std::uint64_t q;
+  if (!scaled_magnitude((bits & 0x7FFFFF) | 0x800000, static_cast<int>(biased) - 150, d, true,
+                        &q)) {
+    return false;
+  }
+  const std::uint64_t scale = small_powers_of_ten[d];
+  const std::uint64_t whole = q / scale;
+  const std::uint64_t fraction = q - whole * scale;
+  const char sign = calculate_sign(static_cast<int>(bits >> 31));
+  // The text: sign, integer digits (at least one), point, d fraction digits,
+  // ending at the buffer's end; the field is its last w bytes.
+  char text[2 * small_field_max + 8];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
+  char* p = digits_before(end, fraction, d);
+  *--p = '.';
+  char* const point = p;
+  p = whole_before(p, whole);
+  if (sign != '\0') *--p = sign;
+  const auto n = static_cast<std::int32_t>(end - p);
+  const char* field_text = end - w;
+  if (n > w) {
+    if (whole == 0 && n == w + 1) {
+      // The leading zero goes: the sign, if any, moves up to the point.
+      point[-1] = sign != '\0' ? sign : ' ';
+    } else if (whole == 0 && n == w + 2 && sign == '-' && fraction == 0) {
+      // A negative value that prints as zero loses its "-0".
+    } else {
+      std::memset(end - w, '*', static_cast<std::size_t>(w));
+    }
+  }
+  char* const out = write_block(w);
+  if (out != nullptr) copy_short(out, field_text, w);
+  return true;
+}
+
 // The F text, or -1 for asterisks. +infinity in a field of three is "Inf".
 std::int32_t f_text(char* text, const fnode* f, const void* item, int kind) {
   if (kind == 4) {
@@ -294,6 +391,7 @@ void write_a(const fnode* node, const char* item, int length) {
 }
 
 void write_f(const fnode* node, const void* item, int kind) {
+  if (kind == 4 && write_small_f_field(node, item)) return;
   char fixed[fixed_text];
   char* const text = working_text(fixed, node);
   fit_f(text, f_text(text, node, item, kind), node->width);
