@@ -104,10 +104,10 @@ void list_check_values(int number, std::int32_t unit, int boxes) {
   st_read_done();
 }
 
-void formatted_read(int number, std::int32_t unit, const char* format, io_item item) {
+void formatted_read(int number, std::int32_t unit, std::string_view format, io_item item) {
   ioparm_block* block = begin_statement(number, unit);
-  block->format = format;
-  block->format_len = text_length(format);
+  block->format = format.data();
+  block->format_len = static_cast<std::int32_t>(format.size());
   st_read();
   transfer(item);
   st_read_done();
@@ -120,10 +120,11 @@ void list_write(int number, std::int32_t unit, std::initializer_list<io_item> it
   st_write_done();
 }
 
-void formatted_write(int number, std::int32_t unit, const char* format, const item_list& items) {
+void formatted_write(int number, std::int32_t unit, std::string_view format,
+                     const item_list& items) {
   ioparm_block* block = begin_statement(number, unit);
-  block->format = format;
-  block->format_len = text_length(format);
+  block->format = format.data();
+  block->format_len = static_cast<std::int32_t>(format.size());
   st_write();
   for (int i = 0; i < items.count; ++i) transfer(items.items[i]);
   st_write_done();

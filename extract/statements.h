@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace corvex {
 
@@ -51,13 +52,15 @@ void list_read_values(int number, std::int32_t unit, float* table, int slot, int
 // and checked with the same outcomes, failures and item numbers, not stored.
 void list_check_values(int number, std::int32_t unit, int boxes);
 
-// Formatted READ of one item under `format`.
-void formatted_read(int number, std::int32_t unit, const char* format, io_item item);
+// Formatted READ of one item under `format`. The run's formats are constant
+// texts, whose length the compiler counts.
+void formatted_read(int number, std::int32_t unit, std::string_view format, io_item item);
 
 // List-directed WRITE of the items.
 void list_write(int number, std::int32_t unit, std::initializer_list<io_item> items);
 
 // Formatted WRITE of the items under `format`.
-void formatted_write(int number, std::int32_t unit, const char* format, const item_list& items);
+void formatted_write(int number, std::int32_t unit, std::string_view format,
+                     const item_list& items);
 
 }  // namespace corvex

@@ -284,6 +284,52 @@ bool write_small_f_field(const fnode* f, const void* item) {
   return true;
 }
 
+// The E field (letter E or D) of a binary32 item in one pass, for the fields
+// of the tables: a normal value, one to nine digits, no scale factor, the
+// exponent's width not given (two digits after the letter suffice for every
+// binary32 exponent), a width of 1 to small_field_max. The same bytes that
+// e_text and fit_e give: the leading zero dropped when the field is one
+// short, asterisks when it is shorter still. False, with nothing written,
+// when it does not apply.
+bool write_small_e_field(const fnode* f, const void* item, char letter) {
+  const std::int32_t d = f->digits;
+  const std::int32_t w = f->width;
+  if (w < 1 || w > small_field_max || d < 1 || d > small_digits_max || f->exponent_width >= 0 ||
+      ioparm->scale_factor != 0) {
+    return false;
+  }
+  if (((real_bits(item) >> 23) & 0xFF) == 0xFF) return false;  // an infinity or a NaN
+  char digits[small_digits_max + 1];
+  int q = 0;
+  if (!small_e_digits(digits, item, d, &q)) return false;
+  const int exponent = q + 1;  // from -37 to 39
+  const std::uint32_t magnitude =
+      exponent < 0 ? static_cast<std::uint32_t>(-exponent) : static_cast<std::uint32_t>(exponent);
+  const char sign = calculate_sign(static_cast<int>(real_bits(item) >> 31));
+  // The text: sign, "0.", the digits, the letter, the exponent's sign and two
+  // digits, ending at the buffer's end; the field is its last w bytes.
+  char text[2 * small_field_max + 8];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
+  std::memcpy(end - 2, &digit_pairs[2 * magnitude], 2);
+  end[-3] = exponent < 0 ? '-' : '+';
+  end[-4] = letter;
+  char* p = end - 4 - d;
+  std::memcpy(p, digits, static_cast<std::size_t>(d));
+  *--p = '.';
+  *--p = '0';
+  if (sign != '\0') *--p = sign;
+  const auto n = static_cast<std::int32_t>(end - p);
+  if (n - 1 > w) {
+    std::memset(end - w, '*', static_cast<std::size_t>(w));
+  } else if (n - 1 == w && sign != '\0') {
+    p[1] = sign;  // the zero goes: the sign moves up to the point
+  }
+  char* const out = write_block(w);
+  if (out != nullptr) copy_short(out, end - w, w);
+  return true;
+}
+
 // The F text, or -1 for asterisks. +infinity in a field of three is "Inf".
 std::int32_t f_text(char* text, const fnode* f, const void* item, int kind) {
   if (kind == 4) {
@@ -403,6 +449,7 @@ void write_e(const fnode* node, const void* item, int kind) {
 }
 
 void write_de(const fnode* node, const void* item, int kind, char letter) {
+  if (kind == 4 && write_small_e_field(node, item, letter)) return;
   char fixed[fixed_text];
   char* const text = working_text(fixed, node);
   fit_e(text, e_text(text, node, item, kind, letter), node->width);
