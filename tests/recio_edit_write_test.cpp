@@ -191,9 +191,9 @@ TEST(Rows, AgreeWithPrintfAcrossRange) {
 // fit 64 bits and values on either side of that limit (binary exponents near
 // 2^34 and 2^-63), against the C library's printf of the widened value. No
 // binary32 value below one is an exact half at these counts.
-// printf's "%.*e" of the widened value rewritten as E40.d: sign, "0.", the
+// printf's "%.*e" of the widened value rewritten as Ew.d: sign, "0.", the
 // d digits, and the exponent one higher with its sign and two digits.
-std::string e40_field(float v, int d) {
+std::string e_field(float v, int w, int d) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*e", d - 1, std::fabs(static_cast<double>(v)));
   std::string digits(1, text[0]);
@@ -201,7 +201,7 @@ std::string e40_field(float v, int d) {
   if (d > 1) digits.append(text + 2, static_cast<std::size_t>(e - (text + 2)));
   const int exponent = std::atoi(e + 1) + 1;
   char field[64];
-  std::snprintf(field, sizeof field, "%40s",
+  std::snprintf(field, sizeof field, "%*s", w,
                 ((std::signbit(v) ? "-0." : "0.") + digits + (exponent < 0 ? "E-" : "E+") +
                  (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent)))
                     .c_str());
@@ -225,27 +225,31 @@ TEST(Rows, FixedPointAndExponentAgreeWithPrintfAtEachDigitCount) {
     const std::uint32_t biased = 60 + (state >> 8) % 116;  // binary exponents -90 to 25
     values.push_back(from_bits((state & 0x807FFFFFu) | (biased << 23)));
   }
-  for (const int d : {1, 3, 5, 9, 10, 12}) {
-    std::vector<statement_item> items;
-    std::string expected;
-    for (const float v : values) {
-      items.push_back(real_item(v));
-      char text[64];
-      std::snprintf(text, sizeof text, "%40.*f\r\n", d, static_cast<double>(v));
-      expected += text;
+  // Fields of up to 32 characters are built in one pass, wider ones through
+  // the working text: both widths are checked.
+  for (const int w : {32, 40}) {
+    for (const int d : {1, 3, 5, 9, 10, 12}) {
+      std::vector<statement_item> items;
+      std::string expected;
+      for (const float v : values) {
+        items.push_back(real_item(v));
+        char text[64];
+        std::snprintf(text, sizeof text, "%*.*f\r\n", w, d, static_cast<double>(v));
+        expected += text;
+      }
+      const std::string format = "(F" + std::to_string(w) + "." + std::to_string(d) + ")";
+      EXPECT_EQ(written_bytes(format, items), expected) << format;
     }
-    const std::string format = "(F40." + std::to_string(d) + ")";
-    EXPECT_EQ(written_bytes(format, items), expected) << format;
-  }
-  for (const int d : {1, 2, 3, 4, 6, 9, 10}) {
-    std::vector<statement_item> items;
-    std::string expected;
-    for (const float v : values) {
-      items.push_back(real_item(v));
-      expected += e40_field(v, d) + "\r\n";
+    for (const int d : {1, 2, 3, 4, 6, 9, 10}) {
+      std::vector<statement_item> items;
+      std::string expected;
+      for (const float v : values) {
+        items.push_back(real_item(v));
+        expected += e_field(v, w, d) + "\r\n";
+      }
+      const std::string format = "(E" + std::to_string(w) + "." + std::to_string(d) + ")";
+      EXPECT_EQ(written_bytes(format, items), expected) << format;
     }
-    const std::string format = "(E40." + std::to_string(d) + ")";
-    EXPECT_EQ(written_bytes(format, items), expected) << format;
   }
 }
 
