@@ -77,19 +77,20 @@ LIST_SCAN_INLINE bool take_short_number_ending(unit* u, const short_number& n,
 }
 #endif
 
-// The short number at `start` in the current record of `u` as the value of
-// a REAL item: scanned, converted, stored into the item, the record position
-// moved behind it. False, with nothing changed, for anything else (the item
-// entry then reads it, long numbers included). No call is made on the way, so
-// the common item costs no saving of registers.
+// The number at `start` in the current record of `u` as the value of a REAL
+// item: scanned, converted, stored into the item, the record position moved
+// behind it. False, with nothing changed, for anything else (the item entry
+// then reads it). No call is made on the way for a short number, so the
+// common item costs no saving of registers.
 LIST_SCAN_INLINE bool take_number(unit* u, const unsigned char* start, void* item) {
   if (!starts_number(*start)) return false;  // the record end (stop byte), a slash, a comma
   const auto* const record = reinterpret_cast<const unsigned char*>(u->record);
   const short_number n = scan_number_in_buffer(start, record + u->record_length + record_tail_room);
   if (take_short_number(u, n, item)) return true;
-  if (n.end == nullptr) return false;
-  // A short number that the quick conversion leaves undecided: converted the
-  // general way, as the item entry would convert it.
+  // A number too long for the quick scan, or a short one that the quick
+  // conversion leaves undecided: converted the general way, as the item
+  // entry would convert it. Whatever that way declines (a repeat count, a
+  // bad value) is left to the item entry.
   const unsigned char* const after = convert_long_number(start, record + u->record_length);
   if (after == nullptr) return false;
   u->record_pos = static_cast<std::int32_t>(after - record);
