@@ -79,28 +79,6 @@ int write_u64(char* out, std::uint64_t n, int min_digits) {
   return length;
 }
 
-// Writes the `count` digits of n < 10^9 (count = decimal_digits(n), at least
-// one) and a NUL. All nine places are made in fixed steps, with no division:
-// n / 10^8 as a fraction of 2^57, its first digit in the top bits, then each
-// multiplication by 100 brings the next pair there. The multiplier is rounded
-// up, and its error stays below one unit of the ninth digit. The leading
-// zeros are then skipped by where the copy starts: nine bytes from place
-// 9 - count, the last of them at most place 16.
-void write_below_1e9(char* out, std::uint32_t n, int count) {
-  constexpr int fraction_bits = 57;
-  constexpr std::uint64_t one = std::uint64_t{1} << fraction_bits;
-  constexpr std::uint64_t inverse = one / 100000000 + 1;  // 2^57 / 10^8, rounded up
-  char text[17] = {};
-  std::uint64_t t = n * inverse;
-  text[0] = static_cast<char>('0' + (t >> fraction_bits));
-  for (int i = 1; i < 9; i += 2) {
-    t = (t & (one - 1)) * 100;
-    std::memcpy(text + i, &digit_pairs[2 * static_cast<std::size_t>(t >> fraction_bits)], 2);
-  }
-  std::memcpy(out, text + 9 - count, 9);
-  out[count] = '\0';
-}
-
 int write_u128(char* out, u128 n, int min_digits) {
   if ((n >> 64) == 0) return write_u64(out, static_cast<std::uint64_t>(n), min_digits);
   constexpr int chunk = 19;

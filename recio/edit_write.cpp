@@ -262,10 +262,20 @@ bool write_small_f_field(const fnode* f, const void* item) {
   char text[2 * small_field_max + 8];
   std::memset(text, ' ', sizeof text);
   char* const end = text + sizeof text;
-  char* p = digits_before(end, fraction, d);
-  *--p = '.';
-  char* const point = p;
-  p = whole_before(p, whole);
+  char* const point = end - d - 1;
+  char* p;
+  if (whole < 1000000000) {
+    // As many digits as the value has, made in fixed steps: the count of a
+    // table's values varies from field to field, and a loop over them
+    // would mispredict its end.
+    const int count = digit_count(static_cast<std::uint32_t>(whole));
+    p = point - count;
+    write_below_1e9(p, static_cast<std::uint32_t>(whole), count);
+  } else {
+    p = whole_before(point, whole);
+  }
+  *point = '.';
+  digits_before(end, fraction, d);
   if (sign != '\0') *--p = sign;
   const auto n = static_cast<std::int32_t>(end - p);
   const char* field_text = end - w;
@@ -409,15 +419,6 @@ void fit_e(const char* text, std::int32_t n, std::int32_t width) {
   }
 }
 
-int decimal_digits(std::uint32_t magnitude) {
-  int n = 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++n;
-  }
-  return n;
-}
-
 }  // namespace
 
 char calculate_sign(int negative) {
@@ -460,7 +461,7 @@ int format_exponent(char* text, char letter, int exponent, int e) {
   char* p = text + std::strlen(text);
   std::uint32_t magnitude = exponent < 0 ? 0u - static_cast<std::uint32_t>(exponent)
                                          : static_cast<std::uint32_t>(exponent);
-  const int needed = decimal_digits(magnitude);
+  const int needed = digit_count(magnitude);
   int width;
   if (e >= 0) {
     if (e <= 5 && needed > e) return 1;

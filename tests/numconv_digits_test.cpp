@@ -16,6 +16,7 @@
 #include "numconv/bignat.h"
 #include "numconv/digits.h"
 #include "numconv/digits_big.h"
+#include "numconv/digits_text.h"
 #include "numconv/digits_unpack.h"
 #include "numconv/pow5.h"
 
@@ -436,3 +437,24 @@ TEST(BigNaturals, SubtractShiftAndMultiply) {
 }
 
 }  // namespace
+
+// Integers that the table editors write in fixed steps: the digit count at
+// each power of ten and one below it, and the text against printf.
+TEST(IntegerText, CountAndDigitsAtEachPowerOfTen) {
+  std::vector<std::uint32_t> values = {0, 1, 4294967295u};
+  for (std::uint32_t p = 10; p <= 1000000000u; p *= 10) {
+    values.push_back(p - 1);
+    values.push_back(p);
+    if (p == 1000000000u) break;
+  }
+  for (const std::uint32_t n : values) {
+    char expected[16];
+    const int length = std::snprintf(expected, sizeof expected, "%u", n);
+    EXPECT_EQ(corvex::digit_count(n), length) << n;
+    if (n >= 1000000000u) continue;
+    char out[32];
+    std::memset(out, 'x', sizeof out);
+    corvex::write_below_1e9(out, n, length);
+    EXPECT_STREQ(out, expected);
+  }
+}
