@@ -258,10 +258,13 @@ bool write_small_f_field(const fnode* f, const void* item) {
   const std::uint64_t fraction = q - whole * scale;
   const char sign = calculate_sign(static_cast<int>(bits >> 31));
   // The text: sign, integer digits (at least one), point, d fraction digits,
-  // ending at the buffer's end; the field is its last w bytes.
-  char text[2 * small_field_max + 8];
+  // ending at `end`; the field is its last w bytes. write_below_1e9 writes
+  // nine bytes from the first integer digit on: up to seven of them may fall
+  // after `end`, into the room kept there.
+  constexpr int room_after = 8;
+  char text[2 * small_field_max + 8 + room_after];
   std::memset(text, ' ', sizeof text);
-  char* const end = text + sizeof text;
+  char* const end = text + sizeof text - room_after;
   char* const point = end - d - 1;
   char* p;
   if (whole < 1000000000) {
