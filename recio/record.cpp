@@ -94,23 +94,29 @@ void read_pieces(unit* u) {
   }
 }
 
-// Takes the next record where the stream buffer holds it, when the buffer
-// holds the whole line within recl: no copy, no growth. The line's CR or LF
-// gives way to the stop byte. False, with nothing of the stream taken,
-// otherwise. Inline: every record of a file comes this way, and the call
-// would cost a tenth of its work.
-[[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
-  std::int32_t n = 0;
-  // A line of more than recl bytes (its CR counted) goes the way of pieces,
-  // which raises the record length condition.
-  char* const line = sview_buffered_line(u->stream, u->recl + 1, &n);
-  if (line == nullptr) return false;
+// Makes the `n` bytes at `line` in the stream buffer, an LF at their end, the
+// unit's record, read in place: the line's CR or LF gives way to the stop
+// byte.
+[[gnu::always_inline]] inline void take_line_in_place(unit* u, char* line, std::int32_t n) {
   std::int32_t length = n - 1;
   if (length > 0 && line[length - 1] == '\r') --length;
   line[length] = record_stop_byte;
   u->record = line;
   u->record_length = length;
   ++u->record_number;
+}
+
+// Takes the next record where the stream buffer holds it, when the buffer
+// holds the whole line within recl: no copy, no growth. False, with nothing
+// of the stream taken, otherwise. Inline: every record of a file comes this
+// way, and the call would cost a tenth of its work.
+[[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
+  std::int32_t n = 0;
+  // A line of more than recl bytes (its CR counted) goes the way of pieces,
+  // which raises the record length condition.
+  char* const line = sview_buffered_line(u->stream, u->recl + 1, &n);
+  if (line == nullptr) return false;
+  take_line_in_place(u, line, n);
   return true;
 }
 
@@ -149,6 +155,34 @@ void read_next_record() {
   u->record_pos = 0;
   if (u->record_buffer != nullptr && u->eof_seen == 0 && read_buffered_record(u)) return;
   read_record_slowly(u);
+}
+
+bool take_buffered_records(int count) {
+  unit* const u = current_unit;
+  struct stream* const s = u->stream;
+  if (count > max_buffered_records || u->record_buffer == nullptr || u->eof_seen != 0 ||
+      s->dirty_bytes != 0)
+    return false;
+  const std::int64_t first = s->logical_position - s->buffer_origin;
+  if (first < 0) return false;
+  // Every line is found before any is taken: taking one changes its bytes.
+  std::int32_t lengths[max_buffered_records];
+  std::int64_t start = first;
+  for (int i = 0; i < count; ++i) {
+    if (start >= s->valid_bytes) return false;
+    const std::int64_t length = buffered_line_length(s, start, u->recl + 1);
+    if (length == 0) return false;
+    lengths[i] = static_cast<std::int32_t>(length);
+    start += length;
+  }
+  start = first;
+  for (int i = 0; i < count; ++i) {
+    u->record_pos = 0;
+    s->logical_position += lengths[i];
+    take_line_in_place(u, s->buffer + start, lengths[i]);
+    start += lengths[i];
+  }
+  return true;
 }
 
 const char* read_block(std::int32_t* n) {

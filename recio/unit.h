@@ -176,18 +176,13 @@ void st_close();
 // end of the file). nullptr on failure. The piece stays valid until the next
 // operation on the stream.
 char* salloc_rline(struct stream* s, std::int32_t* n);
-// The line at logical_position, up to and including its LF, when the buffer
-// already holds all of it within `limit` bytes: its place in the buffer, and
-// `n` out: its length. Advances past it. The line stays in place until the
-// next operation on the stream, and may be changed there (a record's stop
-// byte). nullptr, with nothing taken, when the line is not there whole or
-// output is pending: salloc_rline then reads it. Inline: every input record
-// of a file passes here.
-inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int32_t* n) {
-  if (s->dirty_bytes != 0) return nullptr;
-  const std::int64_t start = s->logical_position - s->buffer_origin;
-  if (start < 0 || start >= s->valid_bytes) return nullptr;
-  char* const line = s->buffer + start;
+// The length, LF included, of the line that starts `start` bytes into the
+// buffer (0 <= start < valid_bytes), when the valid bytes hold all of it
+// within `limit` bytes; 0 otherwise. Inline: every input record of a file
+// passes here.
+inline std::int64_t buffered_line_length(const struct stream* s, std::int64_t start,
+                                         std::int64_t limit) {
+  const char* const line = s->buffer + start;
   std::int64_t available = s->valid_bytes - start;
   if (available > limit) available = limit;
   std::int64_t length = 0;
@@ -198,7 +193,7 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
   // bytes; an LF found past `available` is no LF of this line.
   static_assert(record_tail_room >= 64);
   for (std::int64_t k = 0;; k += 64) {
-    if (k >= available) return nullptr;
+    if (k >= available) return 0;
     const auto lanes = [p = line + k](int at) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
       return std::uint64_t{static_cast<std::uint32_t>(
@@ -213,14 +208,28 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
   }
 #else
   const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(available));
-  if (lf == nullptr) return nullptr;
+  if (lf == nullptr) return 0;
   length = static_cast<const char*>(lf) - line + 1;
 #endif
   // Past `available`: beyond `limit`, or beyond the valid bytes.
-  if (length > available) return nullptr;
+  return length > available ? 0 : length;
+}
+
+// The line at logical_position, up to and including its LF, when the buffer
+// already holds all of it within `limit` bytes: its place in the buffer, and
+// `n` out: its length. Advances past it. The line stays in place until the
+// next operation on the stream, and may be changed there (a record's stop
+// byte). nullptr, with nothing taken, when the line is not there whole or
+// output is pending: salloc_rline then reads it.
+inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int32_t* n) {
+  if (s->dirty_bytes != 0) return nullptr;
+  const std::int64_t start = s->logical_position - s->buffer_origin;
+  if (start < 0 || start >= s->valid_bytes) return nullptr;
+  const std::int64_t length = buffered_line_length(s, start, limit);
+  if (length == 0) return nullptr;
   s->logical_position += length;
   *n = static_cast<std::int32_t>(length);
-  return line;
+  return s->buffer + start;
 }
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);
