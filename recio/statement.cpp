@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/diag.h"
+#include "recio/edit.h"
 #include "recio/format.h"
 #include "recio/list_read.h"
 #include "recio/list_write.h"
@@ -254,6 +255,59 @@ void transfer_unused_reals(int count, int kind) {
 
 void transfer_character(char* item, int length) {
   transfer_item(TYPE_CHARACTER, item, length);
+}
+
+namespace {
+
+// Whether `text` is a format that st_read_text_in_place takes: "(", up to
+// max_buffered_records - 1 slashes, one A edit with a width of 1 to 9999 (in
+// either case, no leading zero), ")" as its last character, and no blanks.
+// Out: the count of slashes and the width.
+bool slashes_then_a(const char* text, std::int32_t length, int* slashes, std::int32_t* width) {
+  const char* const end = text + length;
+  if (length < 4 || *text != '(' || end[-1] != ')') return false;
+  const char* p = text + 1;
+  int count = 0;
+  while (p < end && *p == '/') ++p, ++count;
+  if (count >= max_buffered_records || p == end || (*p != 'a' && *p != 'A')) return false;
+  ++p;
+  const char* const digits = p;
+  std::int32_t w = 0;
+  while (p < end - 1 && *p >= '0' && *p <= '9' && p - digits < 4) w = w * 10 + (*p++ - '0');
+  if (p != end - 1 || p == digits || *digits == '0') return false;
+  *slashes = count;
+  *width = w;
+  return true;
+}
+
+}  // namespace
+
+bool st_read_text_in_place(char* item, int length) {
+  ioparm_block* const block = ioparm;
+  int slashes = 0;
+  std::int32_t width = 0;
+  if (block->format == nullptr || block->list_format != 0 ||
+      !slashes_then_a(block->format, block->format_len, &slashes, &width))
+    return false;
+  // The default unit, and a number that no unit can have, go the statement's way.
+  if (block->unit == nullptr || block->unit_kind != 4 || *block->unit < 0) return false;
+  unit* const u = get_unit();
+  if (u == nullptr || u->flags.action == ACTION_WRITE || u->flags.access != ACCESS_SEQUENTIAL ||
+      u->continue_record != 0 || u->endfile != NO_ENDFILE)
+    return false;
+  current_unit = u;
+  // The statement's first record, then one for each slash.
+  if (!take_buffered_records(slashes + 1)) return false;
+  block->library_return = LIBRARY_OK;
+  block->is_write = 0;
+  block->item_count = 1;
+  if (slashes > 0) u->pending_nonadvancing_write = 0;
+  fnode edit{};
+  edit.kind = FNODE_A;
+  edit.repeat = 1;
+  edit.width = width;
+  read_a(&edit, item, length);
+  return true;
 }
 
 void st_read_done() {

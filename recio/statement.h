@@ -98,6 +98,16 @@ void transfer_character(char* item, int length);
 // each is read and checked as transfer_real reads it, with the same
 // outcomes, failures and item numbers, but its value is not stored.
 void transfer_unused_reals(int count, int kind);
+// A formatted READ of one CHARACTER item under slashes and one A edit, such
+// as "(//a22)", taken whole in place of st_read and the item's transfer when
+// the records it consumes all lie whole in the unit's stream buffer: the
+// same records are consumed, the item gets the same text, and the unit and
+// its stream are left as the statement would leave them, without the format
+// walk. False, with nothing done, when the statement must run as usual: a
+// format of another shape, the default unit, a unit that is missing, cannot
+// be read or has met its end, records not yet read. Either way st_read_done
+// ends the statement.
+bool st_read_text_in_place(char* item, int length);
 void st_read_done();
 void st_write_done();
 

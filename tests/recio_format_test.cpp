@@ -10,6 +10,7 @@
 #include "diag/diag.h"
 #include "recio/format.h"
 #include "recio/statement.h"
+#include "tests/support/case_name.h"
 #include "tests/support/files.h"
 #include "tests/support/formatted_statement.h"
 
@@ -451,6 +452,92 @@ TEST_F(FormattedRead, QuotedTextIsRefused) {
   EXPECT_EXIT(read_text("('x',A1)", 1), testing::ExitedWithCode(2),
               support::runtime_error_line("Constant string in input format\n('x',A1)\n   ^"));
 }
+
+// The short way of a text read under slashes and one A edit
+// (st_read_text_in_place) against the statement itself, on the same file:
+// the same text, the same line, and the same record next. The file's first
+// record is read first, as the preamble is, so that the unit has its record.
+struct in_place_case {
+  const char* name;
+  std::string after_first;  // the bytes behind the first record
+  const char* format;
+  int length;     // of the item
+  bool taken;     // whether the short way takes it
+  bool has_next;  // whether a record follows the ones read
+};
+
+void PrintTo(const in_place_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+struct in_place_outcome {
+  std::string text;
+  std::int64_t line = 0;
+  std::string next;
+  bool taken = false;
+};
+
+in_place_outcome read_text_once(const std::string& path, const in_place_case& c, bool short_way) {
+  support::open_unit(10, path, "old");
+  std::vector<statement_item> first = {text_item(std::string(5, '?'))};
+  support::formatted_read(10, "(a5)", first);
+  in_place_outcome out;
+  out.text = std::string(static_cast<std::size_t>(c.length), '?');
+  if (short_way) {
+    support::text_read_in_place(10, c.format, out.text, &out.taken);
+  } else {
+    std::vector<statement_item> items = {text_item(out.text)};
+    support::formatted_read(10, c.format, items);
+    out.text = items[0].text;
+  }
+  out.line = record_line(find_unit(10, 4));
+  if (c.has_next) {
+    std::vector<statement_item> next = {text_item(std::string(12, '?'))};
+    support::formatted_read(10, "(a12)", next);
+    out.next = next[0].text;
+  }
+  support::close_unit_number(10);
+  return out;
+}
+
+class TextReadInPlace : public testing::TestWithParam<in_place_case> {};
+
+TEST_P(TextReadInPlace, TakesWhatTheStatementTakes) {
+  const in_place_case& c = GetParam();
+  const support::scratch_dir dir;
+  const std::string path = dir.file("in.txt");
+  ASSERT_TRUE(support::write_file(path, "first\n" + c.after_first));
+  const in_place_outcome statement = read_text_once(path, c, false);
+  const in_place_outcome in_place = read_text_once(path, c, true);
+  EXPECT_EQ(in_place.taken, c.taken);
+  EXPECT_EQ(visible(in_place.text), visible(statement.text));
+  EXPECT_EQ(in_place.line, statement.line);
+  EXPECT_EQ(visible(in_place.next), visible(statement.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortWay, TextReadInPlace,
+    testing::Values(
+        in_place_case{"name_read",
+                      "  ----\n  sediment variable 1\nSED_1    (g/m3) and more\nnext\n", "(//a22)",
+                      22, true, true},
+        in_place_case{"cr_lf", "a\r\nb\r\nSED_2\r\nnext\r\n", "(//a22)", 22, true, true},
+        in_place_case{"empty_records", "\n\r\n\nnext\n", "(//A22)", 22, true, true},
+        in_place_case{"cr_kept_inside", "x\ny\nab\r\r\nnext\n", "(//a4)", 4, true, true},
+        in_place_case{"field_wider_than_item", "abcdefgh\nnext\n", "(A8)", 5, true, true},
+        in_place_case{"field_narrower_than_item", "abcdefgh\nnext\n", "(a3)", 6, true, true},
+        in_place_case{"seven_slashes", "1\n2\n3\n4\n5\n6\n7\nlast\nnext\n", "(///////a4)", 4, true,
+                      true},
+        in_place_case{"last_line_without_lf", "x\ny\nlast", "(//a6)", 6, false, false},
+        in_place_case{"eight_slashes", "1\n2\n3\n4\n5\n6\n7\n8\nlast\nnext\n", "(////////a4)", 4,
+                      false, true},
+        in_place_case{"blank_between", "x\ny\nname\nnext\n", "(/ /a22)", 22, false, true},
+        in_place_case{"no_width", "x\ny\nname\nnext\n", "(//a)", 22, false, true},
+        in_place_case{"leading_zero", "x\ny\nname\nnext\n", "(//a022)", 22, false, true},
+        in_place_case{"repeated_slash", "x\ny\nname\nnext\n", "(2/a22)", 22, false, true},
+        in_place_case{"second_edit", "x\ny\nname\nnext\n", "(//a2,a2)", 4, false, true},
+        in_place_case{"text_behind", "x\ny\nname\nnext\n", "(//a22) ", 22, false, true}),
+    support::case_name());
 
 }  // namespace
 }  // namespace corvex

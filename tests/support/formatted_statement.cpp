@@ -88,6 +88,18 @@ int formatted_read(std::int32_t number, const std::string& format,
   return library_return;
 }
 
+int text_read_in_place(std::int32_t number, const std::string& format, std::string& text,
+                       bool* taken) {
+  begin_formatted(number, format);
+  *taken = st_read_text_in_place(text.data(), static_cast<int>(text.size()));
+  if (!*taken) {
+    st_read();
+    transfer_character(text.data(), static_cast<int>(text.size()));
+  }
+  st_read_done();
+  return library_return;
+}
+
 std::string written_bytes(const std::string& format, std::vector<statement_item> items) {
   const scratch_dir dir;
   const std::string path = dir.file("written.txt");

@@ -32,6 +32,12 @@ int formatted_write(std::int32_t number, const std::string& format,
 int formatted_read(std::int32_t number, const std::string& format,
                    std::vector<statement_item>& items);
 
+// A formatted READ of one text item that first tries the short way of
+// st_read_text_in_place, and runs the statement as usual when it declines;
+// `taken` out: whether the short way took it. Returns library_return.
+int text_read_in_place(std::int32_t number, const std::string& format, std::string& text,
+                       bool* taken);
+
 // Writes the items under `format` to a fresh file and returns its bytes.
 std::string written_bytes(const std::string& format, std::vector<statement_item> items);
 
