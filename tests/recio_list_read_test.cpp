@@ -582,63 +582,73 @@ TEST_F(list_read_test, last_line_without_line_feed_ends_the_values) {
 
 // Groups of a marker record and the records of `count` values, read by a
 // text READ and a value READ each, kept and not kept: both runs must see the
-// same markers and outcomes. Most values are plain numbers of random shapes;
-// the others take the long way (signs as exponents, lone signs and periods,
-// infinities and NaNs, numbers longer than 64 bytes), between blanks, tabs
-// or commas, over empty and blank records.
+// same markers, outcomes and line numbers. Most values are plain numbers of
+// random shapes; in the mixed files the others take the long way (signs as
+// exponents, lone signs and periods, infinities and NaNs, numbers longer
+// than 64 bytes), between blanks, tabs or commas; in the plain files every
+// value is a plain number, between spaces, tabs and CRs (blanks to the
+// scanners). Both kinds have empty and blank records, lines ended by CR LF,
+// and values behind the last one wanted.
 TEST_F(list_read_test, values_not_kept_leave_every_statement_where_kept_values_do) {
   const char* const odd_tokens[] = {"1+5", "2.5-3", "+",   ".",       "-.",      "Inf", "-NaN",
                                     "+.5", "5.e3",  "7E1", "1.5e+07", "nan(12)", "-0"};
   const std::string long_number = "1" + std::string(70, '0') + "e-70";
   const char* const separators[] = {" ", " ", " ", " ", "  ", "\t", ",", " , "};
+  // Tabs and CRs inside a record are blanks too.
+  const char* const plain_separators[] = {" ", " ", "   ", " \t\r"};
   std::mt19937 random(151226);
   auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  records lines;
-  std::vector<std::size_t> counts;
-  for (int group = 0; group < 400; ++group) {
-    lines.push_back("G" + std::to_string(group));
-    const int count = 1 + below(40);
-    counts.push_back(static_cast<std::size_t>(count));
-    for (int n = 0; n < count;) {
-      if (below(8) == 0) lines.emplace_back(below(2) == 0 ? "" : "   ");
-      std::string line(static_cast<std::size_t>(below(3) == 0 ? below(70) : 0), ' ');
-      const int on_line = 1 + below(15);
-      for (int k = 0; k < on_line && n < count; ++k, ++n) {
-        if (k > 0) line += separators[below(static_cast<int>(std::size(separators)))];
-        const int kind = below(20);
-        if (kind == 0) {
-          line += odd_tokens[below(static_cast<int>(std::size(odd_tokens)))];
-        } else if (kind == 1) {
-          line += long_number;
-        } else {
-          line += random_number(random);
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain numbers" : "mixed values");
+    records lines;
+    std::vector<std::size_t> counts;
+    for (int group = 0; group < 400; ++group) {
+      lines.push_back("G" + std::to_string(group));
+      const int count = 1 + below(40);
+      counts.push_back(static_cast<std::size_t>(count));
+      for (int n = 0; n < count;) {
+        if (below(8) == 0) lines.emplace_back(below(2) == 0 ? "" : "   ");
+        std::string line(static_cast<std::size_t>(below(3) == 0 ? below(70) : 0), ' ');
+        const int on_line = 1 + below(15);
+        for (int k = 0; k < on_line && n < count; ++k, ++n) {
+          if (k > 0) line += plain ? plain_separators[below(4)] : separators[below(8)];
+          const int kind = plain ? 2 : below(20);
+          if (kind == 0) {
+            line += odd_tokens[below(static_cast<int>(std::size(odd_tokens)))];
+          } else if (kind == 1) {
+            line += long_number;
+          } else {
+            line += random_number(random);
+          }
         }
+        // Values after the last one wanted are dropped with the record.
+        if (n == count && below(4) == 0) line += " 1.5 e 2";
+        if (below(3) == 0) line += '\r';
+        lines.push_back(line);
       }
-      // Values after the last one wanted are dropped with the record.
-      if (n == count && below(4) == 0) line += " 1.5 e 2";
-      lines.push_back(line);
     }
-  }
-  auto run = [&](bool kept) {
-    std::vector<std::string> seen;
-    open_records(lines);
-    for (const std::size_t count : counts) {
-      seen.push_back(next_token());
-      std::vector<float> items = untouched_reals(count);
-      seen.push_back(std::to_string(kept ? read_reals(&items) : check_reals(count)));
+    auto run = [&](bool kept) {
+      std::vector<std::string> seen;
+      open_records(lines);
+      for (const std::size_t count : counts) {
+        seen.push_back(next_token());
+        std::vector<float> items = untouched_reals(count);
+        seen.push_back(std::to_string(kept ? read_reals(&items) : check_reals(count)));
+        seen.push_back("line " + std::to_string(record_line(find_unit(input_unit, 4))));
+      }
+      seen.push_back(std::to_string(kept ? check_reals(1) : check_reals(1)));
+      close_input();
+      return seen;
+    };
+    const std::vector<std::string> kept = run(true);
+    EXPECT_EQ(kept.front(), "G0");
+    EXPECT_EQ(kept.back(), std::to_string(LIBRARY_END));
+    const widest_path_afterwards restore;
+    for (const unkept_check_path path : offered_paths()) {
+      SCOPED_TRACE("check path " + std::to_string(path));
+      use_unkept_path(path);
+      EXPECT_EQ(run(false), kept);
     }
-    seen.push_back(std::to_string(kept ? check_reals(1) : check_reals(1)));
-    close_input();
-    return seen;
-  };
-  const std::vector<std::string> kept = run(true);
-  EXPECT_EQ(kept.front(), "G0");
-  EXPECT_EQ(kept.back(), std::to_string(LIBRARY_END));
-  const widest_path_afterwards restore;
-  for (const unkept_check_path path : offered_paths()) {
-    SCOPED_TRACE("check path " + std::to_string(path));
-    use_unkept_path(path);
-    EXPECT_EQ(run(false), kept);
   }
 }
 
