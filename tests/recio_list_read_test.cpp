@@ -652,6 +652,34 @@ TEST_F(list_read_test, values_not_kept_leave_every_statement_where_kept_values_d
   }
 }
 
+// Values not kept followed by a kept one in the same READ: the kept item gets
+// the next value, wherever in a window the values not kept end. The values
+// are their own numbers, of one to three digits, so that the window holds
+// from 16 to 32 of them; the second record makes some READs cross a record
+// end first.
+TEST_F(list_read_test, kept_value_after_values_not_kept_is_the_next_one) {
+  std::string first;
+  std::string second;
+  for (int v = 1; v <= 40; ++v) first += " " + std::to_string(v);
+  for (int v = 41; v <= 120; ++v) second += " " + std::to_string(v);
+  const widest_path_afterwards restore;
+  for (const unkept_check_path path : offered_paths()) {
+    SCOPED_TRACE("check path " + std::to_string(path));
+    use_unkept_path(path);
+    for (int unkept = 1; unkept < 120; ++unkept) {
+      SCOPED_TRACE("values not kept: " + std::to_string(unkept));
+      open_records({first, second});
+      float kept = untouched_real;
+      begin_list_read(value_statement, true);
+      transfer_unused_reals(unkept, 4);
+      transfer_real(&kept, 4);
+      ASSERT_EQ(end_read(), LIBRARY_OK);
+      EXPECT_EQ(kept, static_cast<float>(unkept + 1));
+      close_input();
+    }
+  }
+}
+
 // A comma between two numbers separates them as a blank does, early or late
 // in a window (each pair comes after 32 bytes of plain numbers): a check that
 // took such a pair for one number would run out of values and meet the end
