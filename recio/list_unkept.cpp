@@ -13,6 +13,7 @@
 // chosen once at start-up. The walk over the masks is the same code on every
 // path; only the classes, and the way bits are counted, differ. Elsewhere the
 // check takes nothing and every item goes the way of list_read_real.
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -71,7 +72,27 @@ struct sse2_classes {
     lanes = (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<int>((lanes * 0x0101010101010101) >> 56);
   }
+
+  // The n-th lowest set bit of `lanes` (n from 1, at most their count) alone.
+  LIST_SCAN_INLINE static std::uint64_t nth_lane(std::uint64_t lanes, int n) {
+    for (; n > 1; --n) lanes &= lanes - 1;
+    return lanes & (~lanes + 1);
+  }
 };
+
+// nth_bit_in_byte[b][k]: the position of the set bit of rank k (from 0) in
+// the byte b; 0 where b has no such bit.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> make_nth_bit_in_byte() {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int k = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if ((b >> bit) & 1) table[b][k++] = static_cast<std::uint8_t>(bit);
+  }
+  return table;
+}
+inline constexpr std::array<std::array<std::uint8_t, 8>, 256> nth_bit_in_byte =
+    make_nth_bit_in_byte();
 
 // What the AVX2 path may use besides its vectors: every processor with AVX2
 // has the bit counting and bit scanning instructions.
@@ -110,6 +131,27 @@ struct avx2_classes {
 
   [[gnu::target(CORVEX_AVX2_TARGET)]] static int count(std::uint64_t lanes) {
     return std::popcount(lanes);
+  }
+  // The n-th lowest set bit, found from running counts of the bits byte by
+  // byte rather than by clearing the bits below it one by one, a loop whose
+  // end varies with every READ and is mostly foreseen wrongly. (A bit
+  // deposit would take one instruction, but some processors with AVX2 run
+  // it in microcode, at a hundred times the cost.)
+  [[gnu::target(CORVEX_AVX2_TARGET)]] static std::uint64_t nth_lane(std::uint64_t lanes, int n) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint64_t bytes = lanes - ((lanes >> 1) & 0x5555555555555555);
+    bytes = (bytes & 0x3333333333333333) + ((bytes >> 2) & 0x3333333333333333);
+    bytes = (bytes + (bytes >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    // Byte i: the set bits of bytes 0 to i, at most 64, so no byte carries.
+    const std::uint64_t running = bytes * ones;
+    // The bytes whose running count is below n come first; they are skipped.
+    const std::uint64_t rank = static_cast<std::uint64_t>(n - 1);
+    const int skipped =
+        std::popcount(((rank * ones | 0x8080808080808080) - running) & 0x8080808080808080);
+    const int shift = 8 * skipped;
+    const auto before = static_cast<int>(((running << 8) >> shift) & 0xFF);
+    const auto byte = static_cast<unsigned>((lanes >> shift) & 0xFF);
+    return std::uint64_t{1} << (shift + nth_bit_in_byte[byte][n - 1 - before]);
   }
 };
 
@@ -190,8 +232,8 @@ LIST_SCAN_INLINE walk_result walk_plain_numbers(unit* u, int wanted) {
     if (faults != 0) ends &= (faults & (~faults + 1)) - 1;
     const int count = classes::count(ends);
     if (count >= wanted - taken) {
-      for (int k = wanted - taken; k > 1; --k) ends &= ends - 1;
-      u->record_pos = static_cast<std::int32_t>(window + std::countr_zero(ends) + 1 - record);
+      const int last = std::countr_zero(classes::nth_lane(ends, wanted - taken));
+      u->record_pos = static_cast<std::int32_t>(window + last + 1 - record);
       return {WALK_DONE, wanted};
     }
     if (count > 0) after = window + (walk_window - std::countl_zero(ends));
