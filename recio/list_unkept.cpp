@@ -11,8 +11,9 @@
 // The classes of a window's bytes come from AVX2 instructions (two 32-byte
 // steps) where the processor has them, else from SSE2 (four 16-byte steps),
 // chosen once at start-up. The walk over the masks is the same code on every
-// path; only the classes, and the way bits are counted, differ. Elsewhere the
-// check takes nothing and every item goes the way of list_read_real.
+// path; only the classes, and the way bits are counted and picked, differ.
+// Elsewhere the check takes nothing and every item goes the way of
+// list_read_real.
 #include <array>
 #include <bit>
 #include <cstdint>
