@@ -48,6 +48,14 @@ struct window_lanes {
   std::uint64_t sign;
 };
 
+// Byte i of the result: how many bits of byte i of `lanes` are set, counted
+// with shifts and masks only.
+LIST_SCAN_INLINE std::uint64_t bits_per_byte(std::uint64_t lanes) {
+  lanes -= (lanes >> 1) & 0x5555555555555555;
+  lanes = (lanes & 0x3333333333333333) + ((lanes >> 2) & 0x3333333333333333);
+  return (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
+}
+
 // The SSE2 classes, in four steps of 16 bytes. Bits are counted without a
 // population count instruction, which SSE2 processors need not have.
 struct sse2_classes {
@@ -68,10 +76,7 @@ struct sse2_classes {
   }
 
   LIST_SCAN_INLINE static int count(std::uint64_t lanes) {
-    lanes -= (lanes >> 1) & 0x5555555555555555;
-    lanes = (lanes & 0x3333333333333333) + ((lanes >> 2) & 0x3333333333333333);
-    lanes = (lanes + (lanes >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int>((lanes * 0x0101010101010101) >> 56);
+    return static_cast<int>((bits_per_byte(lanes) * 0x0101010101010101) >> 56);
   }
 
   // The n-th lowest set bit of `lanes` (n from 1, at most their count) alone.
@@ -140,11 +145,8 @@ struct avx2_classes {
   // it in microcode, at a hundred times the cost.)
   [[gnu::target(CORVEX_AVX2_TARGET)]] static std::uint64_t nth_lane(std::uint64_t lanes, int n) {
     constexpr std::uint64_t ones = 0x0101010101010101;
-    std::uint64_t bytes = lanes - ((lanes >> 1) & 0x5555555555555555);
-    bytes = (bytes & 0x3333333333333333) + ((bytes >> 2) & 0x3333333333333333);
-    bytes = (bytes + (bytes >> 4)) & 0x0F0F0F0F0F0F0F0F;
     // Byte i: the set bits of bytes 0 to i, at most 64, so no byte carries.
-    const std::uint64_t running = bytes * ones;
+    const std::uint64_t running = bits_per_byte(lanes) * ones;
     // The bytes whose running count is below n come first; they are skipped.
     const std::uint64_t rank = static_cast<std::uint64_t>(n - 1);
     const int skipped =
