@@ -78,10 +78,15 @@ output_file* new_output(const std::string& path) {
   output_file* out = &outputs[output_count];
   out->path = path;
   make_directories(path);
+  // The file and its place among the outputs come into being together for
+  // the interrupt handler: an interrupt just after the file is made, before
+  // it is counted, would leave it behind.
+  os_hold_interrupts(true);
   out->handle = create_temporary(path, out->temp_path);
   out->buffer = nullptr;
   out->used = 0;
   ++output_count;
+  os_hold_interrupts(false);
   return out;
 }
 

@@ -90,6 +90,12 @@ std::int64_t os_process_id();
 using os_interrupt_handler = void (*)();
 void os_on_interrupt(os_interrupt_handler handler);
 
+// Holds the interrupt handler off (true) and lets it run again (false),
+// around a step that the handler must see whole, such as creating a file
+// and noting its name for the handler to delete. An interrupt that comes
+// during the hold is handled as the hold ends.
+void os_hold_interrupts(bool hold);
+
 // The handle of a standard stream, and whether a handle is one of the three.
 os_handle os_std_handle(os_std_stream which);
 bool os_is_std_handle(os_handle handle);

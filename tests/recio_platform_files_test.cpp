@@ -1,6 +1,7 @@
 // The platform module's file calls, through its interface: the open
 // dispositions, reading, writing and 64-bit positioning, cutting a file, the
-// read-only attribute, deletion, the standard handles and error texts.
+// read-only attribute, deletion, the standard handles and error texts; and
+// the hold of the interrupt handler.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,13 @@
 
 #include "recio/platform.h"
 #include "tests/support/files.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace corvex {
 namespace {
@@ -214,6 +222,41 @@ TEST(close, keeps_the_error_of_an_earlier_failure) {
   EXPECT_TRUE(os_close(handle));
   EXPECT_EQ(os_last_error(), earlier);
 }
+
+#ifndef _WIN32
+// The file that the interrupt handler of the test below deletes, named
+// before the child process starts.
+std::string interrupt_marker;
+
+void delete_interrupt_marker() {
+  os_delete(interrupt_marker.c_str());
+}
+
+// An interrupt that comes during a hold waits for its end: the step inside
+// the hold finishes (it makes a file), then the handler runs (it deletes the
+// marker) and the process ends with status 130 before going any further.
+TEST(interrupt_hold, an_interrupt_during_a_hold_is_handled_as_it_ends) {
+  scratch_dir dir;
+  interrupt_marker = dir.file("marker");
+  const std::string made_in_hold = dir.file("made_in_hold");
+  ASSERT_TRUE(write_file(interrupt_marker, ""));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    os_on_interrupt(delete_interrupt_marker);
+    os_hold_interrupts(true);
+    raise(SIGINT);
+    const os_handle handle = os_open(made_in_hold.c_str(), OS_ACCESS_WRITE, OS_CREATE_NEW);
+    os_hold_interrupts(false);
+    _exit(handle == invalid_os_handle ? 98 : 99);  // the interrupt was lost
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  EXPECT_TRUE(path_exists(made_in_hold));
+  EXPECT_FALSE(path_exists(interrupt_marker));
+}
+#endif
 
 }  // namespace
 }  // namespace corvex

@@ -179,19 +179,30 @@ void on_interrupt(int) {
   _exit(130);
 }
 
+// The signals that interrupt the program.
+sigset_t interrupt_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal_number);
+  return signals;
+}
+
 }  // namespace
 
 void os_on_interrupt(os_interrupt_handler handler) {
   interrupt_handler = handler;
   struct sigaction action {};
   action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
+  action.sa_mask = interrupt_signals();
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+// A blocked signal stays pending and is delivered when it is unblocked.
+void os_hold_interrupts(bool hold) {
+  const sigset_t signals = interrupt_signals();
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
 }
 
 os_handle os_std_handle(os_std_stream which) {

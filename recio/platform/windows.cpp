@@ -308,9 +308,13 @@ std::int64_t os_process_id() {
 namespace {
 
 os_interrupt_handler interrupt_handler = nullptr;
+// Held by the main thread during os_hold_interrupts; the handler's thread
+// takes it first, so it waits for the hold to end, and never gives it back.
+SRWLOCK interrupt_hold = SRWLOCK_INIT;
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI on_console_event(DWORD) {
+  AcquireSRWLockExclusive(&interrupt_hold);
   if (interrupt_handler != nullptr) interrupt_handler();
   ExitProcess(130);
 }
@@ -320,6 +324,14 @@ BOOL WINAPI on_console_event(DWORD) {
 void os_on_interrupt(os_interrupt_handler handler) {
   interrupt_handler = handler;
   SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void os_hold_interrupts(bool hold) {
+  if (hold) {
+    AcquireSRWLockExclusive(&interrupt_hold);
+  } else {
+    ReleaseSRWLockExclusive(&interrupt_hold);
+  }
 }
 
 os_handle os_std_handle(os_std_stream which) {
