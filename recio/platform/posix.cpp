@@ -179,11 +179,13 @@ void on_interrupt(int) {
   _exit(130);
 }
 
-// The signals that interrupt the program.
+// The signals that interrupt the program, and the same as a set.
+constexpr int interrupt_signal_numbers[] = {SIGINT, SIGTERM, SIGHUP};
+
 sigset_t interrupt_signals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal_number);
+  for (int signal_number : interrupt_signal_numbers) sigaddset(&signals, signal_number);
   return signals;
 }
 
@@ -194,9 +196,7 @@ void os_on_interrupt(os_interrupt_handler handler) {
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_mask = interrupt_signals();
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(signal_number, &action, nullptr);
-  }
+  for (int signal_number : interrupt_signal_numbers) sigaction(signal_number, &action, nullptr);
 }
 
 // A blocked signal stays pending and is delivered when it is unblocked.
