@@ -283,6 +283,9 @@ LIST_SCAN_INLINE int check_reals(int count) {
       ++block->item_count;
       counted = true;
     }
+    // A following record that the stream buffer holds is taken here, as
+    // cross_record_end would take it, without a call.
+    if (read_filled_record_in_place(u)) continue;
     if (!cross_record_end(u)) {
       read_real_item(&value);
       return done + 1;

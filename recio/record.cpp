@@ -94,32 +94,6 @@ void read_pieces(unit* u) {
   }
 }
 
-// Makes the `n` bytes at `line` in the stream buffer, an LF at their end, the
-// unit's record, read in place: the line's CR or LF gives way to the stop
-// byte.
-[[gnu::always_inline]] inline void take_line_in_place(unit* u, char* line, std::int32_t n) {
-  std::int32_t length = n - 1;
-  if (length > 0 && line[length - 1] == '\r') --length;
-  line[length] = record_stop_byte;
-  u->record = line;
-  u->record_length = length;
-  ++u->record_number;
-}
-
-// Takes the next record where the stream buffer holds it, when the buffer
-// holds the whole line within recl: no copy, no growth. False, with nothing
-// of the stream taken, otherwise. Inline: every record of a file comes this
-// way, and the call would cost a tenth of its work.
-[[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
-  std::int32_t n = 0;
-  // A line of more than recl bytes (its CR counted) goes the way of pieces,
-  // which raises the record length condition.
-  char* const line = sview_buffered_line(u->stream, u->recl + 1, &n);
-  if (line == nullptr) return false;
-  take_line_in_place(u, line, n);
-  return true;
-}
-
 // Hands the record's bytes to the unit's stream. The output request stays
 // open: terminate_record ends it, so that an unbuffered stream passes the
 // record and its CR LF to the operating system in one write.

@@ -217,19 +217,67 @@ inline std::int64_t buffered_line_length(const struct stream* s, std::int64_t st
 
 // The line at logical_position, up to and including its LF, when the buffer
 // already holds all of it within `limit` bytes: its place in the buffer, and
-// `n` out: its length. Advances past it. The line stays in place until the
-// next operation on the stream, and may be changed there (a record's stop
-// byte). nullptr, with nothing taken, when the line is not there whole or
-// output is pending: salloc_rline then reads it.
-inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int32_t* n) {
+// `n` out: its length. Nothing is taken. nullptr when the line is not there
+// whole or output is pending.
+inline char* buffered_line_at(const struct stream* s, std::int64_t limit, std::int32_t* n) {
   if (s->dirty_bytes != 0) return nullptr;
   const std::int64_t start = s->logical_position - s->buffer_origin;
   if (start < 0 || start >= s->valid_bytes) return nullptr;
   const std::int64_t length = buffered_line_length(s, start, limit);
   if (length == 0) return nullptr;
-  s->logical_position += length;
   *n = static_cast<std::int32_t>(length);
   return s->buffer + start;
+}
+
+// As buffered_line_at, and advances past the line. The line stays in place
+// until the next operation on the stream, and may be changed there (a
+// record's stop byte). When it returns nullptr, salloc_rline reads the line.
+inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int32_t* n) {
+  char* const line = buffered_line_at(s, limit, n);
+  if (line != nullptr) s->logical_position += *n;
+  return line;
+}
+
+// Makes the `n` bytes at `line` in the stream buffer, an LF at their end, the
+// unit's record, read in place: the line's CR or LF gives way to the stop
+// byte.
+[[gnu::always_inline]] inline void take_line_in_place(unit* u, char* line, std::int32_t n) {
+  std::int32_t length = n - 1;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  line[length] = record_stop_byte;
+  u->record = line;
+  u->record_length = length;
+  ++u->record_number;
+}
+
+// Takes the next record where the stream buffer holds it, when the buffer
+// holds the whole line within recl: no copy, no growth. False, with nothing
+// of the stream taken, otherwise. Inline: every record of a file comes this
+// way, and the call would cost a tenth of its work.
+[[gnu::always_inline]] inline bool read_buffered_record(unit* u) {
+  std::int32_t n = 0;
+  // A line of more than recl bytes (its CR counted) goes the way of pieces,
+  // which raises the record length condition.
+  char* const line = sview_buffered_line(u->stream, u->recl + 1, &n);
+  if (line == nullptr) return false;
+  take_line_in_place(u, line, n);
+  return true;
+}
+
+// Takes the next record as read_next_record takes it, when the stream buffer
+// holds it whole and it is not empty: the unit then stands at its first
+// byte. False, with nothing taken, in every other case (no record read yet,
+// the end of the file seen, an empty record, a line the buffer does not hold
+// whole), which read_next_record handles.
+[[gnu::always_inline]] inline bool read_filled_record_in_place(unit* u) {
+  if (u->record_buffer == nullptr || u->eof_seen != 0) return false;
+  std::int32_t n = 0;
+  char* const line = buffered_line_at(u->stream, u->recl + 1, &n);
+  if (line == nullptr || n == 1 || (n == 2 && line[0] == '\r')) return false;
+  u->stream->logical_position += n;
+  u->record_pos = 0;
+  take_line_in_place(u, line, n);
+  return true;
 }
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);

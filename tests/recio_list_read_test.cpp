@@ -477,6 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks, empty and blank records between two values; a comma that
         // opens the next record is the separator, a second one a null value.
         real_statement{{"1 ", "", "  \t", "2", "next"}, {1, 2}, "next"},
+        real_statement{{"1 2\r", "\r", "  \r", "3\r", "next"}, {1, 2, 3}, "next"},
         real_statement{{"1", ", 2", "next"}, {1, 2}, "next"},
         real_statement{{"1  ", ",,2", "next"}, {1, u, 2}, "next"},
         // Before the first value, blank and empty records are passed over as
