@@ -531,33 +531,6 @@ cached_format* cache_entry_of(fnode* root) {
                                           offsetof(cached_format, nodes));
 }
 
-template <typename Word>
-Word load_word(const char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-// The n bytes at a and b are equal, n at most cached_text_max. Compared by
-// words, the last word overlapping the one before: a kept text is short, and
-// a library call would cost more than the comparison itself.
-inline bool same_text(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      if (load_word<std::uint64_t>(a + i) != load_word<std::uint64_t>(b + i)) return false;
-    }
-    return load_word<std::uint64_t>(a + n - 8) == load_word<std::uint64_t>(b + n - 8);
-  }
-  if (n >= 4) {
-    return load_word<std::uint32_t>(a) == load_word<std::uint32_t>(b) &&
-           load_word<std::uint32_t>(a + n - 4) == load_word<std::uint32_t>(b + n - 4);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // True when the free entry `c` holds the current statement's format text.
 inline bool holds_statement_format(const cached_format& c) {
   const std::int32_t length = ioparm->format_len;

@@ -280,6 +280,36 @@ bool slashes_then_a(const char* text, std::int32_t length, int* slashes, std::in
   return true;
 }
 
+// The last format that slashes_then_a took, with what it found: a run's
+// name reads repeat one format, which is then compared, not parsed again.
+struct taken_slashes_then_a {
+  static constexpr std::int32_t text_max = 16;
+  std::int32_t length = 0;  // 0 while no format is kept
+  char text[text_max];
+  int slashes;
+  std::int32_t width;
+};
+taken_slashes_then_a last_taken;
+
+// slashes_then_a, for a format that was taken last without parsing it again.
+bool known_slashes_then_a(const char* text, std::int32_t length, int* slashes,
+                          std::int32_t* width) {
+  taken_slashes_then_a& last = last_taken;
+  if (length == last.length && same_text(text, last.text, static_cast<std::size_t>(length))) {
+    *slashes = last.slashes;
+    *width = last.width;
+    return true;
+  }
+  if (!slashes_then_a(text, length, slashes, width)) return false;
+  if (length <= taken_slashes_then_a::text_max) {
+    std::memcpy(last.text, text, static_cast<std::size_t>(length));
+    last.length = length;
+    last.slashes = *slashes;
+    last.width = *width;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool st_read_text_in_place(char* item, int length) {
@@ -287,7 +317,7 @@ bool st_read_text_in_place(char* item, int length) {
   int slashes = 0;
   std::int32_t width = 0;
   if (block->format == nullptr || block->list_format != 0 ||
-      !slashes_then_a(block->format, block->format_len, &slashes, &width))
+      !known_slashes_then_a(block->format, block->format_len, &slashes, &width))
     return false;
   // The default unit, and a number that no unit can have, go the statement's way.
   if (block->unit == nullptr || block->unit_kind != 4 || *block->unit < 0) return false;

@@ -443,6 +443,23 @@ TEST_F(FormattedRead, SlashesBeforeItemSkipRecords) {
   EXPECT_EQ(read_text("(a8)", 8), "record 8");
 }
 
+// Text reads in place after one another, under formats of one length: each
+// read edits with its own format's width, not with the one read before.
+TEST_F(FormattedRead, InPlaceReadsUnderFormatsOfOneLengthKeepTheirOwnWidths) {
+  EXPECT_EQ(read_text("(a8)", 8), "record 1");  // the unit's first record
+  const struct {
+    const char* format;
+    const char* text;
+  } reads[] = {{"(/a8)", "        "}, {"(/a3)", "rec     "}, {"(/A8)", "record 7"}};
+  for (const auto& read : reads) {
+    std::string text(8, '?');
+    bool taken = false;
+    support::text_read_in_place(10, read.format, text, &taken);
+    EXPECT_TRUE(taken) << read.format;
+    EXPECT_EQ(text, read.text) << read.format;
+  }
+}
+
 TEST_F(FormattedRead, SlashAfterLastItemConsumesRecord) {
   EXPECT_EQ(read_text("(A8,/)", 8), "record 1");
   EXPECT_EQ(read_text("(A30)", 30), std::string(25, ' ') + "12345");
