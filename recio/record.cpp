@@ -134,28 +134,34 @@ void read_next_record() {
 bool take_buffered_records(int count) {
   unit* const u = current_unit;
   struct stream* const s = u->stream;
-  if (count > max_buffered_records || u->record_buffer == nullptr || u->eof_seen != 0 ||
-      s->dirty_bytes != 0)
+  if (count < 1 || count > max_buffered_records || u->record_buffer == nullptr ||
+      u->eof_seen != 0 || s->dirty_bytes != 0)
     return false;
   const std::int64_t first = s->logical_position - s->buffer_origin;
   if (first < 0) return false;
   // Every line is found before any is taken: taking one changes its bytes.
   std::int32_t lengths[max_buffered_records];
+  const std::int64_t limit = u->recl + 1;
   std::int64_t start = first;
   for (int i = 0; i < count; ++i) {
     if (start >= s->valid_bytes) return false;
-    const std::int64_t length = buffered_line_length(s, start, u->recl + 1);
+    const std::int64_t length = buffered_line_length(s, start, limit);
     if (length == 0) return false;
     lengths[i] = static_cast<std::int32_t>(length);
     start += length;
   }
-  start = first;
-  for (int i = 0; i < count; ++i) {
-    u->record_pos = 0;
-    s->logical_position += lengths[i];
-    take_line_in_place(u, s->buffer + start, lengths[i]);
-    start += lengths[i];
+  // Each line is taken in turn; what the unit keeps of all but the last (the
+  // record, its length) the next one replaces, so those only get their stop
+  // bytes, and the unit is set once.
+  char* taken = s->buffer + first;
+  for (int i = 0; i + 1 < count; ++i) {
+    put_stop_byte(taken, lengths[i]);
+    taken += lengths[i];
   }
+  s->logical_position += start - first;
+  u->record_pos = 0;
+  u->record_number += count - 1;
+  take_line_in_place(u, taken, lengths[count - 1]);
   return true;
 }
 

@@ -142,7 +142,7 @@ char* write_block(std::int32_t n);
 // Tab or skip: absolute: go to column n (1-based); relative: move n positions.
 void move_character_position(std::int32_t n, bool absolute);
 void read_next_record();
-// Takes the next `count` input records (at most max_buffered_records), as
+// Takes the next `count` input records (1 to max_buffered_records), as
 // that many read_next_record calls would take them, when all of them lie
 // whole in the unit's stream buffer; false, with nothing taken, when one of
 // them does not (or the unit has no record yet, or has met its end of file).
