@@ -218,9 +218,50 @@ void unget_format(fnode* node) {
   ioparm->saved_node = node;
 }
 
+namespace {
+
+// The common REAL item of a WRITE: its F or E edit is the node that the
+// last call looked ahead to, with no reversion pending. Edits it and, when
+// that node is a child of the root with repeats left, looks ahead to it
+// again, as the walk would: the next call then starts the same way. False,
+// with nothing done, when the item is not such an item; true otherwise, with
+// `looked_ahead` telling whether the look-ahead is still to be made.
+inline bool edit_looked_ahead_real(ioparm_block* p, void* item, int size, bool* looked_ahead) {
+  fnode* const f = p->saved_node;
+  if (f == nullptr || (f->kind != FNODE_F && f->kind != FNODE_E) || p->is_write == 0 ||
+      p->reversion_flag != 0 || p->library_return != LIBRARY_OK)
+    return false;
+  p->saved_node = nullptr;
+  p->reversion_ok = 1;
+  if (f->kind == FNODE_F) {
+    write_f(f, item, size);
+  } else {
+    write_e(f, item, size);
+  }
+  fnode* const root = p->format_root;
+  *looked_ahead = p->library_return == LIBRARY_OK && root != nullptr &&
+                  root->first_child != nullptr && root->counter < root->repeat &&
+                  root->current_child == f && f->counter < f->repeat;
+  if (*looked_ahead) {
+    ++f->counter;
+    p->saved_node = f;
+  }
+  return true;
+}
+
+}  // namespace
+
 void formatted_transfer(int type, void* item, int size) {
   walk_item current = {type == TYPE_COMPLEX ? TYPE_REAL : type, static_cast<char*>(item), size,
                        type == TYPE_NONE ? 0 : (type == TYPE_COMPLEX ? 2 : 1)};
+  if (type == TYPE_REAL) {
+    bool looked_ahead = false;
+    if (edit_looked_ahead_real(ioparm, item, size, &looked_ahead)) {
+      if (looked_ahead) return;
+      // The item is edited; the walk goes on to the next data edit.
+      current.pending = 0;
+    }
+  }
   while (ioparm->library_return == LIBRARY_OK) {
     fnode* const f = take_next_node(ioparm);
     if (f == nullptr) {

@@ -356,6 +356,16 @@ TEST(FormattedWrite, ReversionStartsNewRecordAtFormatStart) {
   EXPECT_EQ(support::written_bytes("(f10.2,30f10.4)", items), first + "\r\n" + "     -7.50\r\n");
 }
 
+// Runs of F and E edits with control edits between and after them: each
+// item gets its own edit, and a reversion starts a new record.
+TEST(FormattedWrite, RepeatedRealEditsWithControlEditsBetween) {
+  const std::vector<statement_item> items = {real_item(1.25f), real_item(2.5f),   real_item(3.75f),
+                                             real_item(5.0f),  real_item(-6.25f), real_item(7.5f)};
+  EXPECT_EQ(support::written_bytes("(2F6.2,1X,3E10.3,'|')", items),
+            "  1.25  2.50  0.375E+01 0.500E+01-0.625E+01|\r\n"
+            "  7.50\r\n");
+}
+
 TEST(FormattedWrite, ExactItemCountWritesOneRecord) {
   std::vector<statement_item> items = {text_item("Day")};
   std::string expected = "       Day";
