@@ -284,7 +284,7 @@ bool slashes_then_a(const char* text, std::int32_t length, int* slashes, std::in
 // name reads repeat one format, which is then compared, not parsed again.
 struct taken_slashes_then_a {
   static constexpr std::int32_t text_max = 16;
-  std::int32_t length = 0;  // 0 while no format is kept
+  std::int32_t length = 0;  // 0 while no format is kept; a kept one has at least 4 bytes
   char text[text_max];
   int slashes;
   std::int32_t width;
@@ -295,7 +295,8 @@ taken_slashes_then_a last_taken;
 bool known_slashes_then_a(const char* text, std::int32_t length, int* slashes,
                           std::int32_t* width) {
   taken_slashes_then_a& last = last_taken;
-  if (length == last.length && same_text(text, last.text, static_cast<std::size_t>(length))) {
+  if (last.length != 0 && length == last.length &&
+      same_text(text, last.text, static_cast<std::size_t>(length))) {
     *slashes = last.slashes;
     *width = last.width;
     return true;

@@ -470,6 +470,23 @@ TEST_F(FormattedRead, InPlaceReadsUnderFormatsOfOneLengthKeepTheirOwnWidths) {
   }
 }
 
+// An empty format text is no format of the short way, also when no format
+// has been taken in place before (a process of its own: the run's first): it
+// goes the statement's way, which refuses it.
+TEST_F(FormattedRead, InPlaceReadRefusesAnEmptyFormatText) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        read_text("(a8)", 8);
+        std::string text(8, '?');
+        bool taken = false;
+        support::text_read_in_place(10, "", text, &taken);
+        std::fprintf(stderr, "taken %d\n", taken ? 1 : 0);
+        std::exit(taken ? 3 : 0);
+      },
+      testing::ExitedWithCode(2), "Missing initial left parenthesis in format");
+}
+
 TEST_F(FormattedRead, SlashAfterLastItemConsumesRecord) {
   EXPECT_EQ(read_text("(A8,/)", 8), "record 1");
   EXPECT_EQ(read_text("(A30)", 30), std::string(25, ' ') + "12345");
