@@ -220,17 +220,22 @@ void unget_format(fnode* node) {
 
 namespace {
 
+// What edit_saved_real did with an item.
+enum saved_real_edit {
+  REAL_NOT_EDITED,    // not such an item: nothing done
+  REAL_EDITED,        // edited; the look-ahead to the next node is still to be made
+  REAL_EDITED_AHEAD,  // edited, and the same node saved again for the next item
+};
+
 // The common REAL item of a WRITE: its F or E edit is the node that the
 // last call looked ahead to, with no reversion pending. Edits it and, when
 // that node is a child of the root with repeats left, looks ahead to it
-// again, as the walk would: the next call then starts the same way. False,
-// with nothing done, when the item is not such an item; true otherwise, with
-// `looked_ahead` telling whether the look-ahead is still to be made.
-inline bool edit_looked_ahead_real(ioparm_block* p, void* item, int size, bool* looked_ahead) {
+// again, as the walk would: the next call then starts the same way.
+inline saved_real_edit edit_saved_real(ioparm_block* p, void* item, int size) {
   fnode* const f = p->saved_node;
   if (f == nullptr || (f->kind != FNODE_F && f->kind != FNODE_E) || p->is_write == 0 ||
       p->reversion_flag != 0 || p->library_return != LIBRARY_OK)
-    return false;
+    return REAL_NOT_EDITED;
   p->saved_node = nullptr;
   p->reversion_ok = 1;
   if (f->kind == FNODE_F) {
@@ -239,14 +244,12 @@ inline bool edit_looked_ahead_real(ioparm_block* p, void* item, int size, bool* 
     write_e(f, item, size);
   }
   fnode* const root = p->format_root;
-  *looked_ahead = p->library_return == LIBRARY_OK && root != nullptr &&
-                  root->first_child != nullptr && root->counter < root->repeat &&
-                  root->current_child == f && f->counter < f->repeat;
-  if (*looked_ahead) {
-    ++f->counter;
-    p->saved_node = f;
-  }
-  return true;
+  if (p->library_return != LIBRARY_OK || root == nullptr || root->first_child == nullptr ||
+      root->counter >= root->repeat || root->current_child != f || f->counter >= f->repeat)
+    return REAL_EDITED;
+  ++f->counter;
+  p->saved_node = f;
+  return REAL_EDITED_AHEAD;
 }
 
 }  // namespace
@@ -255,12 +258,10 @@ void formatted_transfer(int type, void* item, int size) {
   walk_item current = {type == TYPE_COMPLEX ? TYPE_REAL : type, static_cast<char*>(item), size,
                        type == TYPE_NONE ? 0 : (type == TYPE_COMPLEX ? 2 : 1)};
   if (type == TYPE_REAL) {
-    bool looked_ahead = false;
-    if (edit_looked_ahead_real(ioparm, item, size, &looked_ahead)) {
-      if (looked_ahead) return;
-      // The item is edited; the walk goes on to the next data edit.
-      current.pending = 0;
-    }
+    const saved_real_edit edit = edit_saved_real(ioparm, item, size);
+    if (edit == REAL_EDITED_AHEAD) return;
+    // Edited: the walk goes on to the next data edit.
+    if (edit == REAL_EDITED) current.pending = 0;
   }
   while (ioparm->library_return == LIBRARY_OK) {
     fnode* const f = take_next_node(ioparm);

@@ -238,15 +238,18 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
   return line;
 }
 
-// Makes the `n` bytes at `line` in the stream buffer, an LF at their end, the
-// unit's record, read in place: the line's CR or LF gives way to the stop
-// byte (put_stop_byte, which returns the record's length).
+// Ends the record of the `n` bytes at `line` in the stream buffer, an LF at
+// their end: the line's CR or LF gives way to the stop byte. Returns the
+// record's length.
 [[gnu::always_inline]] inline std::int32_t put_stop_byte(char* line, std::int32_t n) {
   std::int32_t length = n - 1;
   if (length > 0 && line[length - 1] == '\r') --length;
   line[length] = record_stop_byte;
   return length;
 }
+
+// Makes the `n` bytes at `line` in the stream buffer, an LF at their end, the
+// unit's record, read in place.
 [[gnu::always_inline]] inline void take_line_in_place(unit* u, char* line, std::int32_t n) {
   const std::int32_t length = put_stop_byte(line, n);
   u->record = line;
@@ -283,6 +286,7 @@ inline char* sview_buffered_line(struct stream* s, std::int64_t limit, std::int3
   take_line_in_place(u, line, n);
   return true;
 }
+
 // Room for n output bytes at logical_position; nullptr on failure.
 char* salloc_w(struct stream* s, std::int32_t n);
 // End of an output request: writes pending bytes of an unbuffered stream.
