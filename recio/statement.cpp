@@ -3,6 +3,11 @@
 #include "recio/statement.h"
 
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diag/diag.h"
 #include "recio/edit.h"
@@ -190,15 +195,34 @@ std::int64_t statement_unit_number_of_width() {
   }
 }
 
-// A cleared block, copied over each new one: the copy of this small block
-// goes by wide moves, where clearing it in place would take a string
-// instruction whose start-up costs more than the whole copy.
-const ioparm_block cleared_block{};
+// Clears a new block. On x86 by 16-byte stores of zero, one after another
+// (a loop would be turned into a string instruction whose start-up costs
+// more than the whole clear), where a copy of a cleared block would load
+// every byte as well.
+#if defined(__SSE2__)
+template <std::size_t... wide>
+[[gnu::always_inline]] inline void store_zeros(unsigned char* bytes, std::index_sequence<wide...>) {
+  const __m128i zero = _mm_setzero_si128();
+  (_mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * wide), zero), ...);
+  if constexpr (sizeof(ioparm_block) % 16 != 0)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 16 * sizeof...(wide)), zero);
+}
+#endif
+
+void clear_block(ioparm_block* block) {
+#if defined(__SSE2__)
+  static_assert(sizeof(ioparm_block) % 8 == 0);
+  store_zeros(reinterpret_cast<unsigned char*>(block),
+              std::make_index_sequence<sizeof(ioparm_block) / 16>{});
+#else
+  std::memset(static_cast<void*>(block), 0, sizeof(ioparm_block));
+#endif
+}
 
 ioparm_block* get_ioparm() {
   ioparm_block* block = &outer_block;
   if (ioparm != nullptr) block = static_cast<ioparm_block*>(get_mem(sizeof(ioparm_block)));
-  std::memcpy(static_cast<void*>(block), &cleared_block, sizeof cleared_block);
+  clear_block(block);
   block->prev = ioparm;
   block->saved_current_unit = current_unit;
   block->saved_filename = filename;

@@ -2,6 +2,7 @@
 // record, the end-of-file states, and the bytes of output records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,28 @@ TEST_F(input_file, read_without_items_reports_the_end_only_on_the_end_record) {
   EXPECT_EQ(connected()->endfile, NO_ENDFILE);
   EXPECT_EQ(read_nothing(input_unit), LIBRARY_END);
   EXPECT_EQ(connected()->endfile, AFTER_ENDFILE);
+}
+
+// A statement's block starts cleared, whatever the last statement that used
+// it left there; only the saved state of the enclosing statement is set.
+TEST(statement_block, every_statement_starts_from_a_cleared_block) {
+  for (int round = 0; round < 2; ++round) {
+    ioparm_block* const block = get_ioparm();
+    const ioparm_block saved = *block;
+    std::memset(static_cast<void*>(block), 0xA5, sizeof *block);
+    block->prev = saved.prev;
+    block->saved_current_unit = saved.saved_current_unit;
+    block->saved_filename = saved.saved_filename;
+    block->saved_line = saved.saved_line;
+    library_end();
+  }
+  ioparm_block* const block = get_ioparm();
+  ioparm_block expected{};
+  expected.saved_filename = filename;
+  expected.saved_line = line;
+  expected.saved_current_unit = current_unit;
+  EXPECT_EQ(std::memcmp(block, &expected, sizeof expected), 0);
+  library_end();
 }
 
 TEST_F(input_file, each_read_starts_on_a_fresh_record) {
