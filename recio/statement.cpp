@@ -195,6 +195,8 @@ std::int64_t statement_unit_number_of_width() {
   }
 }
 
+namespace {
+
 // Clears a new block. On x86 by 16-byte stores of zero, one after another
 // (a loop would be turned into a string instruction whose start-up costs
 // more than the whole clear), where a copy of a cleared block would load
@@ -218,6 +220,8 @@ void clear_block(ioparm_block* block) {
   std::memset(static_cast<void*>(block), 0, sizeof(ioparm_block));
 #endif
 }
+
+}  // namespace
 
 ioparm_block* get_ioparm() {
   ioparm_block* block = &outer_block;
