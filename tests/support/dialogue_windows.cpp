@@ -1,19 +1,12 @@
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "tests/support/dialogue.h"
+#include "tests/support/start_windows.h"
 
 namespace corvex::support {
 
@@ -83,9 +76,7 @@ bool start(const std::string& program, const std::string& directory, child_proce
   startup.hStdInput = in_read;
   startup.hStdOutput = out_write;
   startup.hStdError = err_write;
-  std::string line = "\"" + program + "\"";
-  const bool started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, directory.c_str(), &startup, &child.info) != 0;
+  const bool started = start_child(program, "\"" + program + "\"", directory, startup, child.info);
   CloseHandle(in_read);
   CloseHandle(out_write);
   CloseHandle(err_write);

@@ -1,13 +1,5 @@
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -16,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/start_windows.h"
 
 namespace corvex::support {
 
@@ -115,9 +108,7 @@ bool start(const std::string& program, const std::vector<std::string>& args,
   startup.hStdInput = in.read_end;
   startup.hStdOutput = out.write_end;
   startup.hStdError = err.write_end;
-  std::string line = command_line(program, args);
-  return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        directory.c_str(), &startup, &process) != 0;
+  return start_child(program, command_line(program, args), directory, startup, process);
 }
 
 }  // namespace
