@@ -21,8 +21,9 @@ namespace corvex::support {
 // and then fails to create a process at all; a failed start leaves nothing
 // behind (the program never ran), so it is tried up to three times, after a
 // short pause, before the start counts as failed.
-inline bool start_child(const std::string& program, std::string line, const std::string& directory,
-                        STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+inline bool start_child(const std::string& program, const std::string& line,
+                        const std::string& directory, STARTUPINFOA& startup,
+                        PROCESS_INFORMATION& process) {
   for (int attempt = 1;; ++attempt) {
     std::string command = line;  // the call may change the text it is given
     if (CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
