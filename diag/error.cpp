@@ -1,7 +1,7 @@
 // Raising failures: the outcome of the statement in progress, the end-of-file
 // branch, and the message of each error code.
 #include "diag/diag.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/statement.h"
 
 namespace corvex {

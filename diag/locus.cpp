@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "diag/diag.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/statement.h"
 
 namespace corvex {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diag/diag.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "diag/diag.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/unit.h"
 
 namespace corvex {

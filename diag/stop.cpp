@@ -9,7 +9,7 @@
 // status is 4, so that the original cause stays visible and no run that lost
 // data ends as if only its first failure had happened.
 #include "diag/diag.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/unit.h"
 
 namespace corvex {

@@ -2,7 +2,7 @@
 
 #include "export/csv_field.h"
 #include "export/report.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

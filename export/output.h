@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

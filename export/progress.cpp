@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

@@ -4,7 +4,7 @@
 
 #include "diag/diag.h"
 #include "export/output.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

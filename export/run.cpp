@@ -15,7 +15,7 @@
 #include "export/report.h"
 #include "export/slot_list.h"
 #include "recio/list_read.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/unit.h"
 
 namespace corvex {

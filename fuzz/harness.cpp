@@ -12,7 +12,7 @@
 #include "diag/diag.h"
 #include "recio/format.h"
 #include "recio/list_read.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
 

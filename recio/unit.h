@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

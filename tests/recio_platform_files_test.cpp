@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "tests/support/files.h"
 
 #ifndef _WIN32

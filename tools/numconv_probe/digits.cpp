@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "tools/numconv_probe/probe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "numconv/convert.h"
-#include "recio/platform.h"
+#include "platform/platform.h"
 #include "tools/numconv_probe/probe.h"
 
 namespace {

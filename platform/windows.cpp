@@ -13,7 +13,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 

@@ -2,7 +2,7 @@
 //
 // Files, the three console streams, the error of the last failed call and its
 // text, process exit and processor exceptions. One implementation per operating
-// system lives in recio/platform/ (POSIX calls on Linux, the Windows calls on
+// system lives in platform/ (POSIX calls on Linux, the Windows calls on
 // Windows); everything above this header is the same on both.
 #pragma once
 

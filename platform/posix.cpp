@@ -14,7 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "recio/platform.h"
+#include "platform/platform.h"
 
 namespace corvex {
 
