@@ -11,6 +11,9 @@ namespace corvex {
 
 namespace {
 
+// Messages quote with corvex::quoted: the argument parser's headers bring in
+// std::quoted, which a plain call on a std::string would find too.
+
 void write_stdout(const std::string& text) {
   const os_handle out = os_std_handle(OS_STDOUT);
   std::size_t done = 0;

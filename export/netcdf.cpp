@@ -17,6 +17,9 @@ namespace corvex {
 
 namespace {
 
+// Messages quote with corvex::quoted: the argument parser's headers bring in
+// std::quoted, which a plain call on a std::string would find too.
+
 // Blocks per chunk along time; the values of as many blocks are buffered per
 // variable before they are handed to the library.
 constexpr std::size_t time_chunk = 1024;

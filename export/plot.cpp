@@ -15,7 +15,10 @@ namespace corvex {
 
 namespace {
 
-// The plot options: one of -w and -s, and --boxes.
+// Messages quote with corvex::quoted: the argument parser's headers bring in
+// std::quoted, which a plain call on a std::string would find too.
+
+// The plot's own options; -w or -s are the job's.
 struct plot_options {
   std::vector<std::string> boxes;  // --boxes lists
   std::string title;               // --title, or "" for the variable's name
