@@ -5,6 +5,7 @@
 #include <string>
 
 #include "export/report.h"
+#include "extract/walk_fault.h"
 
 namespace corvex {
 
@@ -14,13 +15,11 @@ struct walk_failure {
   std::string message;     // without the program's name
 };
 
-// Describes the failure that generate_error raised (its code and text) on
-// the snapshot file `file_name`, from the walk's position and the state of
-// the statement in progress.
-walk_failure describe_walk_failure(int code, const char* text, const std::string& file_name);
+// Describes the failure of the walk over the snapshot file `file_name`.
+walk_failure describe_walk_failure(const walk_fault& fault, const std::string& file_name);
 
-// When a quoted text ran to the end of the file, where it opened as
-// "FILE:LINE:COLUMN"; "" otherwise.
-std::string unclosed_quote_place(const std::string& file_name);
+// Where a quoted text that ran to the end of the file opened, as
+// "FILE:LINE:COLUMN"; "" when its closing quote came.
+std::string unclosed_quote_place(const quote_place& quote, const std::string& file_name);
 
 }  // namespace corvex

@@ -1,11 +1,14 @@
-#include "export/netcdf.h"
-
+// The netcdf command: the chosen variables in one netCDF-4 file following the
+// CF conventions, for the field's own tools. Values are stored as the
+// snapshot file gives them, binary32 unchanged; the time axis holds the days.
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <limits>
 #include <set>
 #include <vector>
 
+#include "export/command_line.h"
 #include "export/netcdf_file.h"
 #include "export/output.h"
 #include "export/report.h"
@@ -13,6 +16,9 @@
 namespace corvex {
 
 namespace {
+
+// Messages quote with corvex::quoted: the argument parser's headers bring in
+// std::quoted, which a plain call on a std::string would find too.
 
 // Blocks per chunk along time; the values of as many blocks are buffered per
 // variable before they are handed to the library.
@@ -24,16 +30,6 @@ struct netcdf_series {
   int id;
   std::vector<float> rows;  // the buffered blocks, a row of boxes each
 };
-
-struct netcdf_state {
-  output_file* out;
-  int time_id;
-  std::vector<netcdf_series> series;  // water-column slots ascending, then sediment
-  std::vector<float> days;            // the buffered blocks' days
-  std::size_t written;                // blocks already in the file
-  std::size_t buffered;               // blocks in the buffers
-};
-netcdf_state file;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -47,10 +43,20 @@ const char* box_dimension(group_kind kind) {
   return kind == KIND_WATER ? "water_box" : "sediment_box";
 }
 
-bool any_chosen(const export_job& job, group_kind kind) {
-  for (int slot = 1; slot <= slot_count; ++slot)
-    if (job.chosen[kind][slot]) return true;
-  return false;
+// The variable name that `name` gives: letters and digits kept, every other
+// run of characters one underscore, none at either end, "v_" before a leading
+// digit; "" when nothing is left.
+std::string netcdf_variable_name(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (is_letter(c) || is_digit(c)) {
+      out += c;
+    } else if (!out.empty() && out.back() != '_') {
+      out += '_';
+    }
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return !out.empty() && is_digit(out[0]) ? "v_" + out : out;
 }
 
 // A name no other variable or dimension has: the plain one, else with its
@@ -92,25 +98,12 @@ bool valid_date(const std::string& text) {
       .ok();
 }
 
-void define_globals(const export_job& job) {
-  const std::string source = snapshot_display_name(job);
+void define_globals(const export_start& start) {
+  const std::string& source = start.runs.front().file_name;
   netcdf_text_attribute(netcdf_global, "Conventions", "CF-1.8");
   netcdf_text_attribute(netcdf_global, "title", "Box-model water-quality series from " + source);
   netcdf_text_attribute(netcdf_global, "source", source);
-  netcdf_text_attribute(netcdf_global, "history", history_line(job.command_line));
-}
-
-void define_time(const export_job& job, int time_dim) {
-  file.time_id = netcdf_variable("time", NETCDF_FLOAT, 1, &time_dim, time_chunk);
-  netcdf_text_attribute(file.time_id, "long_name", "day of the snapshot block");
-  if (job.reference_date.empty()) {
-    netcdf_text_attribute(file.time_id, "units", "days");
-  } else {
-    netcdf_text_attribute(file.time_id, "standard_name", "time");
-    netcdf_text_attribute(file.time_id, "units", "days since " + job.reference_date);
-    netcdf_text_attribute(file.time_id, "calendar", "standard");
-  }
-  netcdf_text_attribute(file.time_id, "axis", "T");
+  netcdf_text_attribute(netcdf_global, "history", history_line(start.command_line));
 }
 
 // The box coordinate of `kind`: its dimension and a variable numbering the
@@ -123,99 +116,137 @@ int define_boxes(group_kind kind, std::vector<std::pair<int, int>>& numbered) {
   return dim;
 }
 
-void define_series(const export_job& job, group_kind kind, int time_dim, int box_dim,
-                   std::set<std::string>& taken) {
-  for (int slot = 1; slot <= slot_count; ++slot) {
-    if (!job.chosen[kind][slot]) continue;
-    const bool named = group_name_read(kind, slot);
-    const std::string long_name =
-        named ? group_name(kind, slot)
-              : std::string(kind_phrase(kind)) + " slot " + std::to_string(slot);
-    const std::string name =
-        unique_name(named ? netcdf_variable_name(long_name) : "", kind, slot, taken);
-    const int dims[2] = {time_dim, box_dim};
-    const int id = netcdf_variable(name, NETCDF_FLOAT, 2, dims, time_chunk);
-    netcdf_text_attribute(id, "long_name", long_name);
-    netcdf_int_attribute(id, "slot", slot);
-    netcdf_text_attribute(id, "kind", kind_word(kind));
-    // Non-finite values stand for themselves; NaN is what readers take as missing.
-    netcdf_float_attribute(id, "_FillValue", std::numeric_limits<float>::quiet_NaN());
-    file.series.push_back({kind, slot, id, std::vector<float>(time_chunk * boxes_of(kind))});
+class netcdf_export final : public export_command {
+ public:
+  void define(CLI::App& command, export_job& job) override {
+    add_lists(command, job);
+    command.add_option("-o,--output", output_, "the netCDF file (default series.nc)")
+        ->type_name("FILE");
+    command
+        .add_option("--reference-date", reference_date_,
+                    "the time axis counts days since this date (default: plain days)")
+        ->type_name("YYYY-MM-DD");
+    add_allow_truncated(command, job);
+    add_snapshot(command, job);
   }
-}
 
-void write_buffered() {
-  if (file.buffered == 0) return;
-  netcdf_put_floats(file.time_id, file.written, file.buffered, 1, file.days.data());
-  for (const netcdf_series& s : file.series) {
-    netcdf_put_floats(s.id, file.written, file.buffered, static_cast<std::size_t>(boxes_of(s.kind)),
-                      s.rows.data());
+  // That this build can write netCDF (status 2 when it cannot) and that a
+  // --reference-date is a real date YYYY-MM-DD.
+  void check(const export_job&) override {
+    if (!netcdf_supported()) fail(EXPORT_USAGE, "this build has no netCDF support");
+    if (!reference_date_.empty() && !valid_date(reference_date_)) {
+      fail_usage("bad --reference-date " + corvex::quoted(reference_date_) +
+                 ": give a date as YYYY-MM-DD, such as 2001-01-01");
+    }
   }
-  file.written += file.buffered;
-  file.buffered = 0;
+
+  // Creates the file and defines its dimensions, variables and attributes.
+  void begin(const export_start& start) override {
+    const std::string path = output_.empty() ? "series.nc" : output_;
+    out_ = reserve_output(path);
+    netcdf_create(out_->temp_path, path);
+    define_globals(start);
+    const int time_dim = netcdf_dimension("time", 0);
+    std::set<std::string> taken = {"time", "water_box", "sediment_box"};
+    define_time(time_dim);
+    std::vector<std::pair<int, int>> numbered;
+    for (group_kind kind : {KIND_WATER, KIND_SEDIMENT}) {
+      if (start.chosen.any(kind))
+        define_series(start, kind, time_dim, define_boxes(kind, numbered), taken);
+    }
+    netcdf_end_definitions();
+    const int numbers[box_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    for (const auto& [id, count] : numbered)
+      netcdf_put_ints(id, static_cast<std::size_t>(count), numbers);
+    days_.assign(time_chunk, 0.0f);
+    written_ = 0;
+    buffered_ = 0;
+  }
+
+  // Adds the block: its day and the chosen variables' values.
+  void block(const block_view& block) override {
+    days_[buffered_] = block.day();
+    for (netcdf_series& s : series_) {
+      float* row = s.rows.data() + buffered_ * static_cast<std::size_t>(boxes_of(s.kind));
+      for (int box = 1; box <= boxes_of(s.kind); ++box)
+        row[box - 1] = block.value(s.kind, s.slot, box);
+    }
+    if (++buffered_ == time_chunk) write_buffered();
+  }
+
+  // Writes what is still buffered and closes the file; it takes its name
+  // with the other outputs.
+  void finish() override {
+    write_buffered();
+    netcdf_close();
+  }
+
+ private:
+  void define_time(int time_dim) {
+    time_id_ = netcdf_variable("time", NETCDF_FLOAT, 1, &time_dim, time_chunk);
+    netcdf_text_attribute(time_id_, "long_name", "day of the snapshot block");
+    if (reference_date_.empty()) {
+      netcdf_text_attribute(time_id_, "units", "days");
+    } else {
+      netcdf_text_attribute(time_id_, "standard_name", "time");
+      netcdf_text_attribute(time_id_, "units", "days since " + reference_date_);
+      netcdf_text_attribute(time_id_, "calendar", "standard");
+    }
+    netcdf_text_attribute(time_id_, "axis", "T");
+  }
+
+  void define_series(const export_start& start, group_kind kind, int time_dim, int box_dim,
+                     std::set<std::string>& taken) {
+    const variable_names& names = start.runs.front().names;
+    for (int slot : start.chosen.slots(kind)) {
+      const bool named = names.read(kind, slot);
+      const std::string long_name =
+          named ? names.of(kind, slot)
+                : std::string(kind_phrase(kind)) + " slot " + std::to_string(slot);
+      const std::string name =
+          unique_name(named ? netcdf_variable_name(long_name) : "", kind, slot, taken);
+      const int dims[2] = {time_dim, box_dim};
+      const int id = netcdf_variable(name, NETCDF_FLOAT, 2, dims, time_chunk);
+      netcdf_text_attribute(id, "long_name", long_name);
+      netcdf_int_attribute(id, "slot", slot);
+      netcdf_text_attribute(id, "kind", kind_word(kind));
+      // Non-finite values stand for themselves; NaN is what readers take as missing.
+      netcdf_float_attribute(id, "_FillValue", std::numeric_limits<float>::quiet_NaN());
+      series_.push_back({kind, slot, id, std::vector<float>(time_chunk * boxes_of(kind))});
+    }
+  }
+
+  void write_buffered() {
+    if (buffered_ == 0) return;
+    netcdf_put_floats(time_id_, written_, buffered_, 1, days_.data());
+    for (const netcdf_series& s : series_) {
+      netcdf_put_floats(s.id, written_, buffered_, static_cast<std::size_t>(boxes_of(s.kind)),
+                        s.rows.data());
+    }
+    written_ += buffered_;
+    buffered_ = 0;
+  }
+
+  std::string output_;          // -o, or "" for series.nc
+  std::string reference_date_;  // --reference-date, or "" for plain days
+  output_file* out_ = nullptr;
+  int time_id_ = 0;
+  std::vector<netcdf_series> series_;  // water-column slots ascending, then sediment
+  std::vector<float> days_;            // the buffered blocks' days
+  std::size_t written_ = 0;            // blocks already in the file
+  std::size_t buffered_ = 0;           // blocks in the buffers
+};
+
+std::unique_ptr<export_command> make() {
+  return std::make_unique<netcdf_export>();
 }
 
 }  // namespace
 
-std::string netcdf_variable_name(const std::string& name) {
-  std::string out;
-  for (char c : name) {
-    if (is_letter(c) || is_digit(c)) {
-      out += c;
-    } else if (!out.empty() && out.back() != '_') {
-      out += '_';
-    }
-  }
-  while (!out.empty() && out.back() == '_') out.pop_back();
-  return !out.empty() && is_digit(out[0]) ? "v_" + out : out;
-}
-
-void netcdf_check(const export_job& job) {
-  if (!netcdf_supported()) fail(EXPORT_USAGE, "this build has no netCDF support");
-  if (!job.reference_date.empty() && !valid_date(job.reference_date)) {
-    fail_usage("bad --reference-date " + quoted(job.reference_date) +
-               ": give a date as YYYY-MM-DD, such as 2001-01-01");
-  }
-}
-
-void netcdf_begin(const export_job& job) {
-  const std::string path = job.output.empty() ? "series.nc" : job.output;
-  file = netcdf_state{};
-  file.out = reserve_output(path);
-  netcdf_create(file.out->temp_path, path);
-  define_globals(job);
-  const int time_dim = netcdf_dimension("time", 0);
-  std::set<std::string> taken = {"time", "water_box", "sediment_box"};
-  define_time(job, time_dim);
-  std::vector<std::pair<int, int>> numbered;
-  for (group_kind kind : {KIND_WATER, KIND_SEDIMENT}) {
-    if (any_chosen(job, kind))
-      define_series(job, kind, time_dim, define_boxes(kind, numbered), taken);
-  }
-  netcdf_end_definitions();
-  const int numbers[box_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-  for (const auto& [id, count] : numbered)
-    netcdf_put_ints(id, static_cast<std::size_t>(count), numbers);
-  file.days.assign(time_chunk, 0.0f);
-  file.written = 0;
-  file.buffered = 0;
-}
-
-void netcdf_block() {
-  file.days[file.buffered] = day;
-  for (netcdf_series& s : file.series) {
-    const float* table = s.kind == KIND_WATER ? water_table : sediment_table;
-    float* row = s.rows.data() + file.buffered * static_cast<std::size_t>(boxes_of(s.kind));
-    for (int box = 1; box <= boxes_of(s.kind); ++box)
-      row[box - 1] = table[table_index(s.slot, box)];
-  }
-  if (++file.buffered == time_chunk) write_buffered();
-}
-
-void netcdf_finish() {
-  write_buffered();
-  netcdf_close();
-}
+extern const command_entry netcdf_command;
+const command_entry netcdf_command = {
+    "netcdf", "write the chosen variables to one netCDF-4 file (CF conventions), in one pass",
+    make};
 
 }  // namespace corvex

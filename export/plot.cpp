@@ -1,7 +1,9 @@
-#include "export/plot.h"
-
+// The plot command: one variable as a line chart in an SVG file, a line per
+// box, gathered in the same single pass as the other outputs.
+#include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "export/command_line.h"
 #include "export/output.h"
 #include "export/report.h"
 #include "export/series_reduce.h"
@@ -13,17 +15,15 @@ namespace corvex {
 
 namespace {
 
-struct plot_state {
-  group_kind kind;
-  int slot;
-  std::vector<int> boxes;     // ascending
-  std::vector<float> values;  // of the block just read, one per box
-  output_file* out;
-  series_set set;
-  std::string title;  // --title, or "" for the variable's name
-  std::string file_name;
+// Messages quote with corvex::quoted: the argument parser's headers bring in
+// std::quoted, which a plain call on a std::string would find too.
+
+// The plot's own options; -w or -s are the job's.
+struct plot_options {
+  std::vector<std::string> boxes;  // --boxes lists
+  std::string title;               // --title, or "" for the variable's name
+  std::string output;              // -o, or "" for the default file name
 };
-plot_state plot;
 
 group_kind plot_kind(const export_job& job) {
   return job.water_lists.empty() ? KIND_SEDIMENT : KIND_WATER;
@@ -45,7 +45,7 @@ int box_number(const std::string& text, group_kind kind) {
 }
 
 [[noreturn]] void bad_box(const std::string& item, group_kind kind) {
-  fail_usage("bad box " + quoted(item) + " in --boxes: the " + kind_phrase(kind) +
+  fail_usage("bad box " + corvex::quoted(item) + " in --boxes: the " + kind_phrase(kind) +
              " boxes are 1 to " + std::to_string(boxes_of(kind)) + ", as numbers and ranges a-b");
 }
 
@@ -64,10 +64,10 @@ void mark_boxes(const std::string& item, group_kind kind, bool* chosen) {
 }
 
 // The boxes the --boxes lists name, ascending; every box without them.
-std::vector<int> chosen_boxes(const export_job& job, group_kind kind) {
+std::vector<int> chosen_boxes(const std::vector<std::string>& lists, group_kind kind) {
   bool chosen[box_count + 1] = {};
-  if (job.boxes.empty()) mark_boxes("all", kind, chosen);
-  for (const std::string& list : job.boxes) {
+  if (lists.empty()) mark_boxes("all", kind, chosen);
+  for (const std::string& list : lists) {
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = list.find(',', start);
@@ -89,10 +89,6 @@ std::string number_text(float value) {
   return text;
 }
 
-std::string slot_phrase() {
-  return std::string(kind_phrase(plot.kind)) + " slot " + std::to_string(plot.slot);
-}
-
 // What the chart says of its data beside the lines: why it may look empty or flat.
 std::string data_note(const series_set& set) {
   if (set.days == 0) return "the snapshot file has no complete block: nothing to draw";
@@ -108,57 +104,102 @@ std::string data_note(const series_set& set) {
   return note;
 }
 
-chart_labels plot_labels() {
-  const std::string name =
-      group_name_read(plot.kind, plot.slot) ? group_name(plot.kind, plot.slot) : slot_phrase();
-  chart_labels labels;
-  labels.title = plot.title.empty() ? name : plot.title;
-  labels.subtitle = name + ", " + slot_phrase() + ", from " + plot.file_name;
-  labels.note = data_note(plot.set);
-  for (int box : plot.boxes) labels.line_names.push_back("box " + std::to_string(box));
-  return labels;
+class plot_export final : public export_command {
+ public:
+  void define(CLI::App& command, export_job& job) override {
+    add_one_slot(command, job);
+    command
+        .add_option("-o,--output", options_.output,
+                    "the SVG file (default water_NN.svg or sediment_NN.svg)")
+        ->type_name("FILE");
+    command
+        .add_option("--boxes", options_.boxes,
+                    "the boxes to draw: numbers and ranges a-b (default all)")
+        ->type_name("LIST")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command
+        .add_option("--title", options_.title, "the chart's title (default the variable's name)")
+        ->type_name("TEXT");
+    add_allow_truncated(command, job);
+    add_snapshot(command, job);
+  }
+
+  // Exactly one of -w and -s, each naming one slot, and the --boxes lists;
+  // a bad one is a usage error.
+  void check(const export_job& job) override {
+    if (job.water_lists.empty() == job.sediment_lists.empty()) {
+      fail_usage(
+          "plot draws one variable: choose it with -w (water column) or -s (sediment), not both");
+    }
+    const group_kind kind = plot_kind(job);
+    const std::string& list = (kind == KIND_WATER ? job.water_lists : job.sediment_lists).front();
+    const std::vector<slot_item> items = parse_slot_lists({list}, kind);
+    if (items.size() != 1 || items[0].form == slot_item::RANGE || items[0].form == slot_item::ALL) {
+      fail_usage("plot draws one variable: give one slot number or name, not " +
+                 corvex::quoted(list));
+    }
+    kind_ = kind;
+    boxes_ = chosen_boxes(options_.boxes, kind);
+  }
+
+  // Creates the SVG file of the one chosen variable.
+  void begin(const export_start& start) override {
+    for (int slot : start.chosen.slots(kind_)) slot_ = slot;
+    values_.assign(boxes_.size(), 0.0f);
+    series_start(set_, static_cast<int>(boxes_.size()));
+    const run_info& run = start.runs.front();
+    file_name_ = run.file_name;
+    name_ = run.names.read(kind_, slot_) ? run.names.of(kind_, slot_) : slot_phrase();
+    const std::string path =
+        options_.output.empty() ? slot_stem(kind_, slot_) + ".svg" : options_.output;
+    out_ = create_output(path);
+  }
+
+  // Adds the day and the chosen boxes' values.
+  void block(const block_view& block) override {
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      values_[i] = block.value(kind_, slot_, boxes_[i]);
+    series_add(set_, block.day(), values_.data());
+  }
+
+  // Writes the chart; the file takes its name with the other outputs.
+  void finish() override { write_svg_chart(out_, labels(), set_); }
+
+ private:
+  std::string slot_phrase() const {
+    return std::string(kind_phrase(kind_)) + " slot " + std::to_string(slot_);
+  }
+
+  chart_labels labels() const {
+    chart_labels labels;
+    labels.title = options_.title.empty() ? name_ : options_.title;
+    labels.subtitle = name_ + ", " + slot_phrase() + ", from " + file_name_;
+    labels.note = data_note(set_);
+    for (int box : boxes_) labels.line_names.push_back("box " + std::to_string(box));
+    return labels;
+  }
+
+  plot_options options_;
+  group_kind kind_ = KIND_WATER;
+  int slot_ = 0;
+  std::vector<int> boxes_;     // ascending
+  std::vector<float> values_;  // of the block at hand, one per box
+  output_file* out_ = nullptr;
+  series_set set_;
+  std::string name_;  // the variable's name, or its kind and slot when the file gives none
+  std::string file_name_;
+};
+
+std::unique_ptr<export_command> make() {
+  return std::make_unique<plot_export>();
 }
 
 }  // namespace
 
-void plot_check(const export_job& job) {
-  if (job.water_lists.empty() == job.sediment_lists.empty()) {
-    fail_usage(
-        "plot draws one variable: choose it with -w (water column) or -s (sediment), not both");
-  }
-  const group_kind kind = plot_kind(job);
-  const std::string& list = (kind == KIND_WATER ? job.water_lists : job.sediment_lists).front();
-  const std::vector<slot_item> items = parse_slot_lists({list}, kind);
-  if (items.size() != 1 || items[0].form == slot_item::RANGE || items[0].form == slot_item::ALL) {
-    fail_usage("plot draws one variable: give one slot number or name, not " + quoted(list));
-  }
-  chosen_boxes(job, kind);
-}
-
-void plot_begin(const export_job& job) {
-  plot.kind = plot_kind(job);
-  for (int slot = 1; slot <= slot_count; ++slot)
-    if (job.chosen[plot.kind][slot]) plot.slot = slot;
-  plot.boxes = chosen_boxes(job, plot.kind);
-  plot.values.assign(plot.boxes.size(), 0.0f);
-  series_start(plot.set, static_cast<int>(plot.boxes.size()));
-  plot.title = job.title;
-  plot.file_name = snapshot_display_name(job);
-  const std::string path =
-      job.output.empty() ? slot_stem(plot.kind, plot.slot) + ".svg" : job.output;
-  plot.out = create_output(path);
-}
-
-void plot_block() {
-  const float* table = plot.kind == KIND_WATER ? water_table : sediment_table;
-  for (std::size_t i = 0; i < plot.boxes.size(); ++i) {
-    plot.values[i] = table[table_index(plot.slot, plot.boxes[i])];
-  }
-  series_add(plot.set, day, plot.values.data());
-}
-
-void plot_finish() {
-  write_svg_chart(plot.out, plot_labels(), plot.set);
-}
+extern const command_entry plot_command;
+const command_entry plot_command = {
+    "plot", "draw one variable as an SVG line chart: day across, a line per box", make};
 
 }  // namespace corvex

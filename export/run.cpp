@@ -1,33 +1,46 @@
+// The run: the request checked, the walk over the snapshot file, the command
+// given what it needs before the first block, each complete block and the
+// end, and one ending for every run, whether the file ended where a block
+// would begin or the walk failed.
 #include "export/run.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "diag/diag.h"
-#include "export/csv.h"
 #include "export/diagnose.h"
-#include "export/names.h"
-#include "export/netcdf.h"
 #include "export/output.h"
-#include "export/plot.h"
 #include "export/progress.h"
 #include "export/report.h"
 #include "export/slot_list.h"
-#include "recio/list_read.h"
+#include "extract/walk_fault.h"
 #include "platform/platform.h"
+#include "recio/list_read.h"
 #include "recio/unit.h"
 
 namespace corvex {
 
 namespace {
 
-// The run in progress, for the failure hook.
-export_job* running = nullptr;
-std::vector<slot_item> water_items;
-std::vector<slot_item> sediment_items;
-bool outputs_begun = false;
-std::int64_t complete_blocks = 0;
+// The run in progress. The failure hook ends it, so it is kept here.
+struct run_state {
+  export_job* job = nullptr;
+  std::vector<slot_item> water_items;  // the -w and -s lists, parsed
+  std::vector<slot_item> sediment_items;
+  export_start start;  // what the command is told before the first block
+  bool begun = false;  // the command has been told
+  std::int64_t complete_blocks = 0;
+};
+run_state running;
+
+export_command& command() {
+  return *running.job->command;
+}
+
+// The lists name variables, which only the names of the first block resolve.
+bool lists_need_names() {
+  return needs_names(running.water_items) || needs_names(running.sediment_items);
+}
 
 void open_snapshot(const export_job& job) {
   os_handle handle = os_std_handle(OS_STDIN);
@@ -47,106 +60,67 @@ std::int64_t snapshot_position() {
   return u != nullptr ? file_position(u->stream) : 0;
 }
 
-// The lists name slots that need the first block's names to be known.
-bool lists_need_names() {
-  return needs_names(water_items) || needs_names(sediment_items);
-}
-
-void resolve_lists(export_job& job, bool names_known) {
-  resolve_slot_items(water_items, KIND_WATER, names_known, job);
-  resolve_slot_items(sediment_items, KIND_SEDIMENT, names_known, job);
-}
-
-void begin_outputs(export_job& job) {
-  switch (job.command) {
-    case COMMAND_CSV:
-      csv_begin(job);
-      break;
-    case COMMAND_PLOT:
-      plot_begin(job);
-      break;
-    case COMMAND_NETCDF:
-      netcdf_begin(job);
-      break;
-    default:
-      break;
+// The command's own checks, then the lists, before the file is read. Lists
+// of numbers alone are resolved at once; names wait for the first block.
+void check_request(export_job& job) {
+  command().check(job);
+  if (!command().reads_blocks()) return;
+  if (job.water_lists.empty() && job.sediment_lists.empty()) {
+    fail_usage("choose variables with -w (water column) or -s (sediment), or both");
   }
-  outputs_begun = true;
+  running.water_items = parse_slot_lists(job.water_lists, KIND_WATER);
+  running.sediment_items = parse_slot_lists(job.sediment_lists, KIND_SEDIMENT);
+  if (!lists_need_names())
+    running.start.chosen = resolve_slot_items(running.water_items, running.sediment_items, nullptr);
 }
 
-void emit_block(const export_job& job) {
-  switch (job.command) {
-    case COMMAND_CSV:
-      csv_block();
-      break;
-    case COMMAND_PLOT:
-      plot_block();
-      break;
-    case COMMAND_NETCDF:
-      netcdf_block();
-      break;
-    default:
-      break;
+walk_plan plan_keeping(const selection& kept) {
+  walk_plan plan{};
+  for (int slot = 1; slot <= slot_count; ++slot) {
+    plan.keep_water[slot] = kept.has(KIND_WATER, slot);
+    plan.keep_sediment[slot] = kept.has(KIND_SEDIMENT, slot);
   }
-  ++complete_blocks;
+  return plan;
+}
+
+// The first block takes the names. Before they are known, any slot may be
+// chosen by name: all are kept.
+walk_plan first_block_plan() {
+  walk_plan plan = plan_keeping(running.start.chosen);
+  plan.take_names = true;
+  if (command().reads_blocks() && lists_need_names()) {
+    for (int slot = 1; slot <= slot_count; ++slot)
+      plan.keep_water[slot] = plan.keep_sediment[slot] = true;
+  }
+  return plan;
+}
+
+// Tells the command what it needs before the first block: the file, the
+// names as far as the walk took them, and the variables chosen.
+// `names_complete` is false when the file has no complete first block.
+void begin_command(bool names_complete) {
+  run_info run;
+  run.file_name = snapshot_display_name(*running.job);
+  run.any_block = names_complete;
+  run.names = variable_names::taken_by_walk();
+  if (lists_need_names()) {
+    running.start.chosen = resolve_slot_items(running.water_items, running.sediment_items,
+                                              names_complete ? &run.names : nullptr);
+  }
+  running.start.runs.assign(1, run);
+  command().begin(running.start);
+  running.begun = true;
+}
+
+// The block the walk has just read goes to the command.
+void hand_block() {
+  command().block(block_in_tables(0, walk_at.block));
+  ++running.complete_blocks;
   progress_at(snapshot_position());
 }
 
-// The outputs of a run that read what it could: written and named.
-void finish_outputs(export_job& job) {
-  if (!outputs_begun) {
-    resolve_lists(job, false);
-    begin_outputs(job);
-  }
-  if (job.command == COMMAND_PLOT) plot_finish();
-  if (job.command == COMMAND_NETCDF) netcdf_finish();
-  commit_outputs();
-}
-
-[[noreturn]] void end_run() {
-  progress_clear();
-  runtime_stop();
-  os_exit(EXPORT_OK);
-}
-
-// A failure of the walk: reported in the file's terms. A file that ends
-// inside a block still gives its complete blocks when the user allows it.
-void on_walk_failure(int code, const char* text) {
-  set_failure_hook(nullptr);
-  progress_clear();
-  const walk_failure failure = describe_walk_failure(code, text, snapshot_display_name(*running));
-  if (!(failure.ends_inside_block && running->allow_truncated &&
-        running->command != COMMAND_NAMES)) {
-    fail(failure.status, failure.message);
-  }
-  finish_outputs(*running);
-  warn(failure.message + "; kept the " + std::to_string(complete_blocks) +
-       (complete_blocks == 1 ? " complete block" : " complete blocks") + " before it");
-  end_run();
-}
-
-walk_plan first_block_plan(const export_job& job) {
-  walk_plan plan{};
-  plan.take_names = true;
-  // Before the names are known, any slot may be chosen by name: all are kept.
-  for (group_kind kind : {KIND_WATER, KIND_SEDIMENT})
-    for (int slot = 1; slot <= slot_count; ++slot)
-      (kind == KIND_WATER ? plan.keep_water : plan.keep_sediment)[slot] =
-          job.command != COMMAND_NAMES && (lists_need_names() || job.chosen[kind][slot]);
-  return plan;
-}
-
-walk_plan later_block_plan(const export_job& job) {
-  walk_plan plan{};
-  for (int slot = 1; slot <= slot_count; ++slot) {
-    plan.keep_water[slot] = job.chosen[KIND_WATER][slot];
-    plan.keep_sediment[slot] = job.chosen[KIND_SEDIMENT][slot];
-  }
-  return plan;
-}
-
-void warn_unclosed_quote(const export_job& job) {
-  const std::string where = unclosed_quote_place(snapshot_display_name(job));
+void warn_unclosed_quote() {
+  const std::string where = unclosed_quote_place(last_quote(), snapshot_display_name(*running.job));
   if (!where.empty()) {
     warn(where +
          ": the quoted text that opens here is not closed before the end of the file; "
@@ -154,23 +128,50 @@ void warn_unclosed_quote(const export_job& job) {
   }
 }
 
-void check_lists(export_job& job) {
-  if (job.command == COMMAND_NAMES) return;
-  if (job.command == COMMAND_PLOT) plot_check(job);
-  if (job.command == COMMAND_NETCDF) netcdf_check(job);
-  if (job.water_lists.empty() && job.sediment_lists.empty()) {
-    fail_usage("choose variables with -w (water column) or -s (sediment), or both");
+// Every run ends here: after the walk met the end of the file where a block
+// would begin (`fault` nullptr), or after it failed. A failure ends the run
+// with its message and no outputs, unless the file ended inside a block and
+// the user keeps the complete blocks before it: the command is then finished
+// as at the end of the file, and a warning says where it ended.
+[[noreturn]] void end_run(const walk_fault* fault) {
+  set_failure_hook(nullptr);
+  const export_job& job = *running.job;
+  walk_failure failure{};
+  if (fault != nullptr) {
+    progress_clear();
+    failure = describe_walk_failure(*fault, snapshot_display_name(job));
+    if (!(failure.ends_inside_block && job.allow_truncated && command().reads_blocks()))
+      fail(failure.status, failure.message);
+  } else if (command().reads_blocks()) {
+    warn_unclosed_quote();
   }
-  water_items = parse_slot_lists(job.water_lists, KIND_WATER);
-  sediment_items = parse_slot_lists(job.sediment_lists, KIND_SEDIMENT);
-  if (!lists_need_names()) resolve_lists(job, false);
+  if (!running.begun) begin_command(false);
+  command().finish();
+  commit_outputs();
+  if (fault != nullptr) {
+    const std::int64_t kept = running.complete_blocks;
+    warn(failure.message + "; kept the " + std::to_string(kept) +
+         (kept == 1 ? " complete block" : " complete blocks") + " before it");
+  }
+  progress_clear();
+  runtime_stop();
+  os_exit(EXPORT_OK);
+}
+
+// A failure of the walk. It is taken down while the failed statement's
+// state is in place; the hook cannot return into the reader, so the run
+// ends from here.
+void on_walk_failure(int code, const char* text) {
+  set_failure_hook(nullptr);
+  const walk_fault fault = capture_walk_fault(code, text);
+  end_run(&fault);
 }
 
 // A run starts from nothing, also after an earlier run in the same process.
 void start_afresh(export_job& job) {
-  running = &job;
-  outputs_begun = false;
-  complete_blocks = 0;
+  running = run_state{};
+  running.job = &job;
+  running.start.command_line = job.command_line;
   forget_outputs();
   std::memset(group_names, 0, sizeof group_names);
   list_state.quote_unclosed = 0;
@@ -180,31 +181,23 @@ void start_afresh(export_job& job) {
 
 void run_export(export_job& job) {
   start_afresh(job);
-  check_lists(job);
+  check_request(job);
   runtime_start();
   set_failure_hook(on_walk_failure);
   open_snapshot(job);
   skip_preamble();
   const bool any_block = read_block_head();
-  if (any_block) read_block_body(first_block_plan(job));
-  if (job.command == COMMAND_NAMES) {
-    print_names(job, any_block);
-    end_run();
-  }
-  if (lists_need_names()) resolve_lists(job, any_block);
-  begin_outputs(job);
-  if (any_block) {
-    emit_block(job);
-    const walk_plan plan = later_block_plan(job);
+  if (any_block) read_block_body(first_block_plan());
+  begin_command(any_block);
+  if (any_block && command().reads_blocks()) {
+    hand_block();
+    const walk_plan plan = plan_keeping(running.start.chosen);
     while (read_block_head()) {
       read_block_body(plan);
-      emit_block(job);
+      hand_block();
     }
   }
-  set_failure_hook(nullptr);
-  warn_unclosed_quote(job);
-  finish_outputs(job);
-  end_run();
+  end_run(nullptr);
 }
 
 }  // namespace corvex

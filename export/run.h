@@ -1,6 +1,5 @@
 // One run of corvex_export: the snapshot file read once, block by block,
-// through the same walk as corvex_series, each block handed to the command's
-// outputs.
+// through the same walk as corvex_series, each block handed to the command.
 #pragma once
 
 #include "export/job.h"

@@ -70,23 +70,25 @@ slot_item parse_item(const std::string& text, group_kind kind) {
 
 // The filled slots of `kind` whose names match `wanted` (already lower-case):
 // all equal names, or else all names that begin with it.
-std::vector<int> matching_slots(group_kind kind, const std::string& wanted) {
+std::vector<int> matching_slots(group_kind kind, const std::string& wanted,
+                                const variable_names& names) {
   std::vector<int> equal;
   std::vector<int> beginning;
   for (int slot = 1; slot <= slot_count; ++slot) {
     if (!filled_slot(kind, slot)) continue;
-    const std::string name = lower(group_name(kind, slot));
+    const std::string name = lower(names.of(kind, slot));
     if (name == wanted) equal.push_back(slot);
     if (name.compare(0, wanted.size(), wanted) == 0) beginning.push_back(slot);
   }
   return equal.empty() ? beginning : equal;
 }
 
-std::string candidates(group_kind kind, const std::vector<int>& slots) {
+std::string candidates(group_kind kind, const std::vector<int>& slots,
+                       const variable_names& names) {
   std::string text;
   for (int slot : slots) {
     if (!text.empty()) text += ", ";
-    text += std::to_string(slot) + " " + quoted(group_name(kind, slot));
+    text += std::to_string(slot) + " " + quoted(names.of(kind, slot));
   }
   return text;
 }
@@ -98,19 +100,36 @@ std::vector<int> filled_slots(group_kind kind) {
   return slots;
 }
 
-int resolve_name(const std::string& name, group_kind kind, bool names_known) {
-  if (!names_known) {
+int resolve_name(const std::string& name, group_kind kind, const variable_names* names) {
+  if (names == nullptr) {
     fail_usage(std::string("the snapshot file has no complete block, so no ") + kind_phrase(kind) +
                " variable is named " + quoted(name));
   }
-  const std::vector<int> slots = matching_slots(kind, lower(trimmed(name)));
+  const std::vector<int> slots = matching_slots(kind, lower(trimmed(name)), *names);
   if (slots.size() == 1) return slots.front();
   if (slots.empty()) {
     fail_usage(std::string("no ") + kind_phrase(kind) + " variable is named " + quoted(name) +
-               "; the " + kind_phrase(kind) + " slots are " + candidates(kind, filled_slots(kind)));
+               "; the " + kind_phrase(kind) + " slots are " +
+               candidates(kind, filled_slots(kind), *names));
   }
   fail_usage(quoted(name) + " names more than one " + kind_phrase(kind) + " variable: slots " +
-             candidates(kind, slots));
+             candidates(kind, slots, *names));
+}
+
+void choose_items(const std::vector<slot_item>& items, group_kind kind, const variable_names* names,
+                  selection& chosen) {
+  for (const slot_item& item : items) {
+    switch (item.form) {
+      case slot_item::ALL:
+        for (int slot : filled_slots(kind)) chosen.choose(kind, slot);
+        break;
+      case slot_item::NAME:
+        chosen.choose(kind, resolve_name(item.name, kind, names));
+        break;
+      default:
+        for (int slot = item.first; slot <= item.last; ++slot) chosen.choose(kind, slot);
+    }
+  }
 }
 
 }  // namespace
@@ -136,20 +155,12 @@ bool needs_names(const std::vector<slot_item>& items) {
   return false;
 }
 
-void resolve_slot_items(const std::vector<slot_item>& items, group_kind kind, bool names_known,
-                        export_job& job) {
-  for (const slot_item& item : items) {
-    switch (item.form) {
-      case slot_item::ALL:
-        for (int slot : filled_slots(kind)) job.chosen[kind][slot] = true;
-        break;
-      case slot_item::NAME:
-        job.chosen[kind][resolve_name(item.name, kind, names_known)] = true;
-        break;
-      default:
-        for (int slot = item.first; slot <= item.last; ++slot) job.chosen[kind][slot] = true;
-    }
-  }
+selection resolve_slot_items(const std::vector<slot_item>& water,
+                             const std::vector<slot_item>& sediment, const variable_names* names) {
+  selection chosen;
+  choose_items(water, KIND_WATER, names, chosen);
+  choose_items(sediment, KIND_SEDIMENT, names, chosen);
+  return chosen;
 }
 
 std::string filled_slots_text(group_kind kind) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "export/job.h"
+#include "export/run_info.h"
+#include "export/selection.h"
 
 namespace corvex {
 
@@ -24,12 +26,12 @@ std::vector<slot_item> parse_slot_lists(const std::vector<std::string>& lists, g
 // True when an item names a variable, which only the first block can resolve.
 bool needs_names(const std::vector<slot_item>& items);
 
-// Marks the chosen slots of `kind` in the job, names matched case-insensitively
-// (an exact name first, else the one name it begins); an unknown or ambiguous
-// name is a usage error listing the candidates. `names_known` is false when
-// the file has no block.
-void resolve_slot_items(const std::vector<slot_item>& items, group_kind kind, bool names_known,
-                        export_job& job);
+// The variables that the items of both kinds choose, names matched
+// case-insensitively against `names` (an exact name first, else the one name
+// it begins); an unknown or ambiguous name is a usage error listing the
+// candidates. `names` is nullptr when the file has no complete first block.
+selection resolve_slot_items(const std::vector<slot_item>& water,
+                             const std::vector<slot_item>& sediment, const variable_names* names);
 
 // The slots of `kind` that the blocks fill, as "1-6, 9, 11-14".
 std::string filled_slots_text(group_kind kind);

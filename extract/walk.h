@@ -11,6 +11,11 @@ namespace corvex {
 // The unit that the walk reads the snapshot file from.
 inline constexpr std::int32_t snapshot_unit = 10;
 
+// The day's field in its record, as the day's read "(/25x,f8.1)" takes it:
+// columns 26 to 33.
+inline constexpr int day_first_column = 26;
+inline constexpr int day_width = 8;
+
 // The kinds of variable group.
 enum group_kind : int { KIND_WATER, KIND_SEDIMENT };
 

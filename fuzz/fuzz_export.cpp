@@ -25,6 +25,7 @@
 #endif
 
 #include "diag/diag.h"
+#include "export/command_line.h"
 #include "export/job.h"
 #include "export/run.h"
 #include "extract/run.h"
@@ -153,13 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int series = run_program_body(series_body, nullptr, "series_err.txt");
   const std::size_t series_rows = count_of(corvex::fuzz::file_bytes("corvex_series.wqopt"), '\n');
 
+  std::vector<std::string> args = {"corvex_export", "-q", "csv"};
+  for (const std::string& list : choice.water) args.insert(args.end(), {"-w", list});
+  for (const std::string& list : choice.sediment) args.insert(args.end(), {"-s", list});
+  if (choice.long_form) args.push_back("--long");
+  if (allow_truncated) args.push_back("--allow-truncated");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
   export_job job;
-  job.command = COMMAND_CSV;
-  job.water_lists = choice.water;
-  job.sediment_lists = choice.sediment;
-  job.long_form = choice.long_form;
-  job.allow_truncated = allow_truncated;
-  job.quiet = true;
+  if (read_command_line(static_cast<int>(argv.size()), argv.data(), job) >= 0)
+    finding("the command line was not taken as a job");
   const int exported = run_program_body(export_body, &job, "export_err.txt");
   const std::string err = corvex::fuzz::file_bytes("export_err.txt");
 

@@ -26,6 +26,19 @@
 
 namespace corvex {
 
+// The faults of a bad list-directed value. Each is raised as ERROR_READ_VALUE
+// with its own text, which names the item.
+enum list_fault : std::int32_t {
+  LIST_FAULT_NONE,
+  LIST_BAD_INTEGER,       // "Bad integer for item N in list input"
+  LIST_INTEGER_OVERFLOW,  // "Integer overflow while reading item N"
+  LIST_BAD_REAL,          // "Bad real number in item N of list input"
+  LIST_BAD_INFINITY,      // "Bad infinity in item N of list input"
+  LIST_BAD_NAN,           // "Bad not-a-number in item N of list input"
+  LIST_REPEAT_OVERFLOW,   // "Repeat count overflow in item N of list input"
+  LIST_ZERO_REPEAT,       // "Zero repeat count in item N of list input"
+};
+
 // The list-read state, one instance shared by all units: only one statement
 // runs at a time.
 struct list_read_state {
@@ -48,6 +61,10 @@ struct list_read_state {
   std::int64_t quote_line;
   std::int32_t quote_column;
   std::int32_t quote_unclosed;
+  // The fault of the last bad value that a list READ raised, so that a
+  // program's diagnostics need not read the message text. The reads do not
+  // use it; it is meant while that failure is handled.
+  list_fault value_fault;
 };
 
 extern list_read_state list_state;

@@ -224,10 +224,26 @@ scan_result end_of_file_outcome() {
   return SCAN_FAILED;
 }
 
-// A bad value: the message names the item by its number in the statement.
-scan_result fail_item(const char* message_format) {
+// The text of each fault of a bad value, by its code; it names the item by
+// its number in the statement.
+constexpr const char* fault_formats[] = {
+    nullptr,
+    "Bad integer for item %d in list input",
+    "Integer overflow while reading item %d",
+    "Bad real number in item %d of list input",
+    "Bad infinity in item %d of list input",
+    "Bad not-a-number in item %d of list input",
+    "Repeat count overflow in item %d of list input",
+    "Zero repeat count in item %d of list input",
+};
+static_assert(sizeof fault_formats / sizeof fault_formats[0] == LIST_ZERO_REPEAT + 1);
+
+// A bad value: the fault is noted for the program's diagnostics and raised
+// with its text.
+scan_result fail_item(list_fault fault) {
   char message[96];
-  st_sprintf(message, sizeof message, message_format, ioparm->item_count);
+  st_sprintf(message, sizeof message, fault_formats[fault], ioparm->item_count);
+  list_state.value_fault = fault;
   generate_error(ERROR_READ_VALUE, message);
   return SCAN_FAILED;
 }
@@ -235,22 +251,22 @@ scan_result fail_item(const char* message_format) {
 // A bad value met by the scanner: the record position is first set right
 // behind the character that showed the fault, so that whoever handles the
 // failure finds the value in the record around it.
-[[gnu::noinline]] scan_result fail_scanned_item(record_span span, const char* message_format) {
+[[gnu::noinline]] scan_result fail_scanned_item(record_span span, list_fault fault) {
   store_span(span);
-  return fail_item(message_format);
+  return fail_item(fault);
 }
 
 LIST_SCAN_INLINE scan_result bad_integer(const reader& r) {
-  return fail_scanned_item({r.p, r.end}, "Bad integer for item %d in list input");
+  return fail_scanned_item({r.p, r.end}, LIST_BAD_INTEGER);
 }
 LIST_SCAN_INLINE scan_result bad_real(const reader& r) {
-  return fail_scanned_item({r.p, r.end}, "Bad real number in item %d of list input");
+  return fail_scanned_item({r.p, r.end}, LIST_BAD_REAL);
 }
 LIST_SCAN_INLINE scan_result bad_infinity(const reader& r) {
-  return fail_scanned_item({r.p, r.end}, "Bad infinity in item %d of list input");
+  return fail_scanned_item({r.p, r.end}, LIST_BAD_INFINITY);
 }
 LIST_SCAN_INLINE scan_result bad_nan(const reader& r) {
-  return fail_scanned_item({r.p, r.end}, "Bad not-a-number in item %d of list input");
+  return fail_scanned_item({r.p, r.end}, LIST_BAD_NAN);
 }
 
 // The terminator that ended a value goes back for the separator step.
@@ -271,13 +287,13 @@ LIST_SCAN_INLINE bool convert_repeat(reader& r) {
   for (std::int32_t i = 0; i < r.used; ++i) {
     const int digit = r.text[i] - '0';
     if (count > repeat_limit_before_digit || count * 10 + digit > repeat_limit) {
-      fail_scanned_item({r.p, r.end}, "Repeat count overflow in item %d of list input");
+      fail_scanned_item({r.p, r.end}, LIST_REPEAT_OVERFLOW);
       return false;
     }
     count = count * 10 + digit;
   }
   if (count == 0) {
-    fail_scanned_item({r.p, r.end}, "Zero repeat count in item %d of list input");
+    fail_scanned_item({r.p, r.end}, LIST_ZERO_REPEAT);
     return false;
   }
   list_state.repeat_count = count;
@@ -804,7 +820,7 @@ int read_list_integer(const char* digits, bool negative, int width, void* out) {
   for (; *digits != '\0'; ++digits) {
     const std::int32_t d = *digits - '0';
     if (v > 214748364 || 2147483647 - d < v * 10) {
-      fail_item("Integer overflow while reading item %d");
+      fail_item(LIST_INTEGER_OVERFLOW);
       return 1;
     }
     v = v * 10 + d;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -16,6 +18,7 @@
 #include "recio/list_read.h"
 #include "recio/statement.h"
 #include "recio/unit.h"
+#include "tests/support/case_name.h"
 #include "tests/support/files.h"
 
 namespace corvex {
@@ -430,6 +433,74 @@ INSTANTIATE_TEST_SUITE_P(
         bad_value{"0*1", "Zero repeat count in item 2 of list input"},
         bad_value{"200000001*1", "Repeat count overflow in item 2 of list input"},
         bad_value{"99999999999999999999*1", "Repeat count overflow in item 2 of list input"}));
+
+// The fault of a bad value is also noted as a code, so that a program's
+// diagnostics need not read the message: the failure hook finds it, whether
+// the value is read or only checked.
+struct value_fault_case {
+  const char* name;
+  const char* text;
+  bool integer;  // the item is an INTEGER
+  list_fault fault;
+};
+
+void PrintTo(const value_fault_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+[[noreturn]] void report_fault(int, const char*) {
+  std::fprintf(stderr, "fault %d\n", static_cast<int>(list_state.value_fault));
+  std::fflush(stderr);
+  std::_Exit(7);
+}
+
+// A READ that stops on a bad value, with the failure hook reporting the code.
+template <class Read>
+void expect_fault(Read read, list_fault fault) {
+  EXPECT_EXIT(
+      {
+        set_failure_hook(report_fault);
+        read();
+      },
+      ::testing::ExitedWithCode(7), "^fault " + std::to_string(fault) + "\n$");
+}
+
+class value_faults : public list_read_test,
+                     public ::testing::WithParamInterface<value_fault_case> {};
+
+TEST_P(value_faults, reach_the_failure_hook_as_codes) {
+  const value_fault_case& c = GetParam();
+  const records lines = {std::string(c.integer ? "" : "0 ") + c.text + " 0"};
+  open_records(lines);
+  if (c.integer) {
+    std::int32_t item = untouched_integer;
+    expect_fault([&item] { read_integer(&item); }, c.fault);
+    return;
+  }
+  std::vector<float> items = untouched_reals(3);
+  expect_fault([&items] { read_reals(&items); }, c.fault);
+  close_input();
+  const widest_path_afterwards restore;
+  for (const unkept_check_path path : offered_paths()) {
+    SCOPED_TRACE("check path " + std::to_string(path));
+    use_unkept_path(path);
+    open_records(lines);
+    expect_fault([] { check_reals(3); }, c.fault);
+    close_input();  // the stopped child read from the file handle it shares
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, value_faults,
+    ::testing::Values(
+        value_fault_case{"bad_real", "1.2.3", false, LIST_BAD_REAL},
+        value_fault_case{"bad_infinity", "-Inx", false, LIST_BAD_INFINITY},
+        value_fault_case{"bad_nan", "NaN(1G)", false, LIST_BAD_NAN},
+        value_fault_case{"zero_repeat", "0*1", false, LIST_ZERO_REPEAT},
+        value_fault_case{"repeat_overflow", "200000001*1", false, LIST_REPEAT_OVERFLOW},
+        value_fault_case{"bad_integer", "12x", true, LIST_BAD_INTEGER},
+        value_fault_case{"integer_overflow", "2147483648", true, LIST_INTEGER_OVERFLOW}),
+    support::case_name{});
 
 // ---------------------------------------------------------------------------
 // Separators, null values, repeat counts, slashes and record ends: the items
