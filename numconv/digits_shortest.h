@@ -131,11 +131,7 @@ inline std::uint64_t scaled_to_odd(std::uint64_t x, std::uint64_t g) {
   return (upper >> fraction_bits) | (fraction != 0 ? 1 : 0);
 }
 
-// n / 10^p for the largest p with 10^p dividing n, in `scale` += p. Pairs of
-// zeros first: for d = 25 (or 5), n x d^-1 modulo 2^32 is n / d exactly when
-// d divides n and is above (2^32 - 1) / d otherwise; rotating it right by two
-// bits (or one) moves a remainder by 4 (or 2) into the top bits, so the result
-// is at most (2^32 - 1) / 100 (or / 10) exactly when 100 (or 10) divides n.
+// d^-1 modulo 2^32 for odd d.
 constexpr std::uint32_t inverse_mod_2_32(std::uint32_t d) {
   std::uint32_t x = d;                         // right in the lowest 3 bits for odd d
   for (int i = 0; i < 4; ++i) x *= 2 - d * x;  // each step doubles the right bits
@@ -143,6 +139,12 @@ constexpr std::uint32_t inverse_mod_2_32(std::uint32_t d) {
 }
 static_assert(25 * inverse_mod_2_32(25) == 1 && 5 * inverse_mod_2_32(5) == 1);
 
+// n / 10^p for the largest p with 10^p dividing n, adding p to `scale`.
+// Pairs of zeros first: for d = 25 (or 5), n x d^-1 modulo 2^32 is n / d
+// exactly when d divides n and is above (2^32 - 1) / d otherwise; rotating it
+// right by two bits (or one) moves a remainder by 4 (or 2) into the top bits,
+// so the result is at most (2^32 - 1) / 100 (or / 10) exactly when 100 (or 10)
+// divides n, and is then n / 100 (or n / 10).
 inline std::uint32_t without_trailing_zeros(std::uint32_t n, int& scale) {
   for (;;) {
     const std::uint32_t r = std::rotr(n * inverse_mod_2_32(25), 2);
@@ -186,9 +188,10 @@ inline std::uint32_t without_trailing_zeros(std::uint32_t n, int& scale) {
 
   // Step 2: four times each point at the scale, x 2^q 10^-k, rounded to odd.
   // The power's rounding adds less than half a unit below the kept fraction
-  // bits: a point that is an integer at the scale comes out exact, and no
-  // other point of a binary32 value lies near enough to an integer to be
-  // taken for one (the exhaustive sweep of the digit checker shows it).
+  // bits: a point that is an integer at the scale comes out exact. Another
+  // point is taken for one only when it lies within 2^-33 of an integer, and
+  // no binary32 value has digits that such a point changes: the exhaustive
+  // sweep of the digit checker finds every value's digits right.
   const std::uint64_t mid = std::uint64_t{c} << (h + 2);
   const std::uint64_t v = scaled_to_odd(mid, p.significand);
   const std::uint64_t lower =
