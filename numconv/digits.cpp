@@ -3,13 +3,15 @@
 #include "diag/diag.h"
 #include "numconv/digits_big.h"
 #include "numconv/digits_fast.h"
+#include "numconv/digits_shortest.h"
 #include "numconv/digits_text.h"
 #include "numconv/digits_unpack.h"
 
 namespace corvex {
 
-// Each generator takes the 128-bit method when the value's set-up fits and
-// the big-natural method otherwise; both give the same digits.
+// The fixed-point and exponent generators take the 128-bit method when the
+// value's set-up fits and the big-natural method otherwise; both give the same
+// digits. Shortest digits come from one scaling, which covers every value.
 
 int format_f(char* buffer, const void* value, int kind, int d, int w) {
   unpacked_real u;
@@ -42,8 +44,7 @@ int format_free(char* buffer, const void* value, int kind) {
     buffer[1] = '\0';
     return 0;
   }
-  int k;
-  return format_free_fast(buffer, u, &k) == 0 ? k : format_free_big(buffer, u);
+  return write_free_digits(buffer, shortest_decimal_of(u.bits, TIE_TO_LARGER));
 }
 
 }  // namespace corvex

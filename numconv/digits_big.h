@@ -1,7 +1,7 @@
-// Digit generation by big naturals: the general method behind the three
-// generators, exact for any digit count. The public generators use it when
-// their 128-bit set-up does not fit; the checker and the tests call it
-// directly to prove it on its own.
+// Digit generation by big naturals: the general method, exact for any digit
+// count. The public fixed-point and exponent generators use it when their
+// 128-bit set-up does not fit; for shortest digits it is the second method,
+// independent of the public one, that the checker and the tests compare it with.
 #pragma once
 
 #include "numconv/bignat.h"

@@ -1,6 +1,7 @@
-// Digit generation in exact 128-bit integer arithmetic: the same results as
-// the big-natural method for every value whose set-up fits 128 bits, which for
-// binary32 is every value at the digit counts the system prints.
+// Fixed-point and exponent digits in exact 128-bit integer arithmetic: the
+// same results as the big-natural method for every value whose set-up fits
+// 128 bits, which for binary32 is every value at the digit counts the system
+// prints. (Shortest digits have their own method, digits_shortest.h.)
 #pragma once
 
 #include "numconv/digits_unpack.h"
@@ -12,8 +13,5 @@ namespace corvex {
 // takes the big-natural method).
 int format_f_fast(char* buffer, const unpacked_real& u, int d, int w);
 int format_fixed_fast(char* buffer, const unpacked_real& u, int d, int* exponent);
-// The digits of format_free for a nonzero unpacked value, with its exponent
-// in `exponent`; returns 0, or -1 when the numbers do not fit 128 bits.
-int format_free_fast(char* buffer, const unpacked_real& u, int* exponent);
 
 }  // namespace corvex

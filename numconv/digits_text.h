@@ -28,25 +28,40 @@ inline int digit_count(std::uint32_t n) {
   return t + (m >= powers[t] ? 1 : 0);
 }
 
-// Writes the `count` digits of n < 10^9 (count = digit_count(n)) and a NUL;
-// nine bytes from `out` on may be written. All nine places are made in fixed
-// steps, with no division: n / 10^8 as a fraction of 2^57, its first digit
-// in the top bits, then each multiplication by 100 brings the next pair
-// there. The multiplier is rounded up, and its error stays below one unit of
-// the ninth digit. The leading zeros are then skipped by where the copy
-// starts: nine bytes from place 9 - count, the last of them at most place 16.
+// Digit places are made as characters inside machine words, first place in
+// the lowest byte: stored to memory, they read in order.
+static_assert(std::endian::native == std::endian::little, "digit words need little-endian order");
+
+__extension__ using digit_word = unsigned __int128;
+
+// The eight places of n < 10^8, leading zeros included, in one word. Each
+// step splits every lane in two at once: n into two four-place halves in
+// 32-bit lanes, each half into two pairs in 16-bit lanes, each pair into two
+// places in bytes. A quotient comes from a multiplication and a shift: x / 100
+// is (x * 10486) >> 20 for x < 10^4, and y / 10 is (y * 103) >> 10 for y < 100;
+// neither product leaves its lane.
+inline std::uint64_t eight_places(std::uint32_t n) {
+  std::uint64_t x = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+  x = tens | ((x - tens * 10) << 8);
+  return x + 0x3030303030303030u;
+}
+
+// The `count` digits of n < 10^9 (count = digit_count(n)) in the lowest
+// `count` bytes of a word whose higher bytes are zero.
+inline digit_word digit_text(std::uint32_t n, int count) {
+  const std::uint32_t top = n / 100000000;
+  const digit_word places = (digit_word{eight_places(n - top * 100000000)} << 8) | ('0' + top);
+  return places >> (8 * (9 - count));
+}
+
+// Writes the `count` digits of n < 10^9 (count = digit_count(n)) and a NUL:
+// nine bytes from `out` on, and the NUL after the digits, may be written.
 inline void write_below_1e9(char* out, std::uint32_t n, int count) {
-  constexpr int fraction_bits = 57;
-  constexpr std::uint64_t one = std::uint64_t{1} << fraction_bits;
-  constexpr std::uint64_t inverse = one / 100000000 + 1;  // 2^57 / 10^8, rounded up
-  char text[17] = {};
-  std::uint64_t t = n * inverse;
-  text[0] = static_cast<char>('0' + (t >> fraction_bits));
-  for (int i = 1; i < 9; i += 2) {
-    t = (t & (one - 1)) * 100;
-    std::memcpy(text + i, &digit_pairs[2 * static_cast<std::size_t>(t >> fraction_bits)], 2);
-  }
-  std::memcpy(out, text + 9 - count, 9);
+  const digit_word text = digit_text(n, count);
+  std::memcpy(out, &text, 9);
   out[count] = '\0';
 }
 

@@ -4,6 +4,7 @@
 // std::to_chars / std::from_chars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "numconv/bignat.h"
 #include "numconv/digits.h"
 #include "numconv/digits_big.h"
+#include "numconv/digits_shortest.h"
 #include "numconv/digits_text.h"
 #include "numconv/digits_unpack.h"
 #include "numconv/pow5.h"
@@ -262,9 +264,9 @@ TEST_P(DigitMethods, RoundingCarriesIntoANewLeadingDigit) {
 // Subnormals, the ends of binades, the largest finite value and long digit
 // counts (which leave 128-bit arithmetic) agree with the C library.
 const std::uint32_t library_patterns[] = {
-    0x00000001, 0x00000002, 0x00000003, 0x000FFFFF, 0x00400000, 0x007FFFFF, 0x00800000,
-    0x00800001, 0x00FFFFFF, 0x01000000, 0x0DA24260, 0x3F7FFFFF, 0x3F800000, 0x3F800001,
-    0x4B7FFFFF, 0x4B800000, 0x5F000000, 0x7F000000, 0x7F7FFFFE, 0x7F7FFFFF,
+    0x00000001, 0x00000002, 0x00000003, 0x00000007, 0x000FFFFF, 0x00400000, 0x007FFFFF,
+    0x00800000, 0x00800001, 0x00FFFFFF, 0x01000000, 0x0DA24260, 0x3F7FFFFF, 0x3F800000,
+    0x3F800001, 0x4B7FFFFF, 0x4B800000, 0x5F000000, 0x7F000000, 0x7F7FFFFE, 0x7F7FFFFF,
 };
 
 TEST_P(DigitMethods, AgreesWithTheCLibrary) {
@@ -388,6 +390,47 @@ TEST(PowerOfFiveTables, EveryServedPowerIsExact) {
     }
     while (words.size() > 1 && words.back() == 0) words.pop_back();
     ASSERT_EQ(words, expected) << "5^" << n;
+  }
+}
+
+// v x 2^twos x 10^tens as a big natural, for exponents of at least 0.
+bignat natural_of(std::uint64_t v, int twos, int tens) {
+  bignat a;
+  short_shift_left(a, v, twos);
+  for (int i = 0; i < tens; ++i) mul10(a);
+  return a;
+}
+
+// a x 2^s x 10^t against b x 2^u x 10^v: -1, 0 or 1, exactly.
+int compare_scaled(std::uint64_t a, int s, int t, std::uint64_t b, int u, int v) {
+  const int twos = std::min(s, u);
+  const int tens = std::min(t, v);
+  return big_comp(natural_of(a, s - twos, t - tens), natural_of(b, u - twos, v - tens));
+}
+
+// The shortest-digit scale of every binary32 exponent q puts the rounding
+// interval's width (2^q, or 3 x 2^(q-2) below a normal power of two) in
+// [10^k, 10^(k+1)); each power of ten 10^j the scales take is tabled rounded
+// up to a 64-bit significand: exact up to 10^27, else less than one unit above.
+TEST(ShortestDigitTables, ScalesAndPowersOfTenAgreeWithExactArithmetic) {
+  using namespace shortest_detail;
+  for (int q = -149; q <= 104; ++q) {
+    for (const bool narrow : {false, true}) {
+      if (narrow && q == -149) continue;  // subnormals have no nearer lower neighbour
+      const int k = scale_of(q, narrow);
+      const std::uint64_t w = narrow ? 3 : 1;
+      const int t = narrow ? q - 2 : q;
+      EXPECT_LE(compare_scaled(1, 0, k, w, t, 0), 0) << "q=" << q << " narrow=" << narrow;
+      EXPECT_LT(compare_scaled(w, t, 0, 1, 0, k + 1), 0) << "q=" << q << " narrow=" << narrow;
+    }
+  }
+  for (int j = min_ten; j <= max_ten; ++j) {
+    const ten_power& p = ten_powers[j - min_ten];
+    SCOPED_TRACE(testing::Message() << "10^" << j);
+    EXPECT_GE(p.significand, std::uint64_t{1} << 63);
+    const int above = compare_scaled(p.significand, p.exponent, 0, 1, 0, j);
+    EXPECT_EQ(above, j >= 0 && j <= 27 ? 0 : 1);
+    EXPECT_LT(compare_scaled(p.significand - 1, p.exponent, 0, 1, 0, j), 0);
   }
 }
 

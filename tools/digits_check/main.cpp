@@ -10,6 +10,8 @@
 //   --threads T   worker threads (default 2)
 //   --big         also check the big-natural method on every value (always on
 //                 in the strided run)
+//   --free        check format_free alone: the shortest digits over a range or
+//                 every pattern in minutes instead of half an hour
 //
 // Checked: format_f with d = 2 and d = 4 (digits with no width limit, and the
 // overflow answer for width 10), format_fixed 'E' with d = 3 and format_free,
@@ -66,6 +68,7 @@ constexpr const char* check_names[CHECK_COUNT] = {
 struct options {
   bool full = false;
   bool big = false;
+  bool free_only = false;
   bool has_range = false;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
@@ -150,6 +153,14 @@ void check_fixed_point(tally& t, const value_case& c, int d, check_id digits_id,
   expect_text(t, w10_id, c.bits, r10 == 0 ? got : "(overflow)", overflows ? "(overflow)" : want);
 }
 
+void check_free(tally& t, const value_case& c) {
+  char want[64];
+  char got[64];
+  const int k = format_free(got, &c.value, 4);
+  const int want_k = expected_free(c.value < 0 ? -c.value : c.value, *c.x, want);
+  expect_digits(t, CHECK_FREE, c.bits, got, k, want, want_k);
+}
+
 void check_public(tally& t, const value_case& c) {
   check_fixed_point(t, c, 2, CHECK_F2, CHECK_F2_W10);
   check_fixed_point(t, c, 4, CHECK_F4, CHECK_F4_W10);
@@ -159,9 +170,7 @@ void check_public(tally& t, const value_case& c) {
   format_fixed('E', got, &c.value, 4, 3, &q);
   const int want_q = expected_significant(*c.x, 3, want);
   expect_digits(t, CHECK_E3, c.bits, got, q, want, want_q);
-  const int k = format_free(got, &c.value, 4);
-  const int want_k = expected_free(c.value < 0 ? -c.value : c.value, *c.x, want);
-  expect_digits(t, CHECK_FREE, c.bits, got, k, want, want_k);
+  check_free(t, c);
 }
 
 void check_big(tally& t, const value_case& c) {
@@ -243,6 +252,7 @@ void check_f0(tally& t, const value_case& c) {
 }
 
 struct check_flags {
+  bool free_only;
   bool big;
   bool sample_all;
 };
@@ -251,6 +261,10 @@ void check_value(tally& t, std::uint32_t bits, const exact_decimal& x, const che
   value_case c{bits, 0.0f, &x};
   std::memcpy(&c.value, &bits, sizeof bits);
   ++t.values;
+  if (flags.free_only) {
+    check_free(t, c);
+    return;
+  }
   check_public(t, c);
   if (flags.big) check_big(t, c);
   if (flags.sample_all || bits % 4099 == 0) check_sample(t, c);
@@ -269,7 +283,7 @@ void run_range(const options& o, tally& total) {
   const std::uint64_t count = std::uint64_t{o.high} - o.low + 1;
   std::atomic<std::uint64_t> next{0};
   std::vector<tally> tallies(static_cast<std::size_t>(o.threads));
-  const check_flags flags{o.big, false};
+  const check_flags flags{o.free_only, o.big, false};
   auto worker = [&](tally& t) {
     exact_decimal x{};
     for (;;) {
@@ -348,7 +362,7 @@ std::vector<std::uint32_t> strided_patterns(const options& o) {
 void run_strided(const options& o, tally& total) {
   const std::vector<std::uint32_t> list = strided_patterns(o);
   std::vector<tally> tallies(static_cast<std::size_t>(o.threads));
-  const check_flags flags{true, true};
+  const check_flags flags{o.free_only, true, true};
   auto worker = [&](std::size_t which, tally& t) {
     exact_decimal x{};
     for (std::size_t i = which; i < list.size(); i += tallies.size()) {
@@ -372,7 +386,7 @@ void run_strided(const options& o, tally& total) {
 int usage() {
   std::fputs(
       "usage: digits_check [--full | --range LO HI | --stride N] [--samples N] [--threads T] "
-      "[--big]\n",
+      "[--big | --free]\n",
       stderr);
   return 2;
 }
@@ -385,6 +399,8 @@ bool parse_options(int argc, char** argv, options& o) {
       o.full = true;
     } else if (std::strcmp(a, "--big") == 0) {
       o.big = true;
+    } else if (std::strcmp(a, "--free") == 0) {
+      o.free_only = true;
     } else if (std::strcmp(a, "--threads") == 0 && has_value) {
       o.threads = std::atoi(argv[++i]);
     } else if (std::strcmp(a, "--stride") == 0 && has_value) {
