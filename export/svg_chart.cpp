@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "export/chart_axis.h"
+#include "export/name_text.h"
 
 namespace corvex {
 
@@ -246,32 +247,6 @@ void reduce_to_columns(series_set& set, const plot_frame& f) {
   for (series_line& line : set.lines) regroup_spans(line, f.x.low, width);
 }
 
-void append_utf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// The length of the well-formed UTF-8 sequence at `p` (of `left` bytes) that
-// encodes a character above U+007F, or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
-  const unsigned c = p[0];
-  const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || n > left) return 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if (n == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
-  if (n == 4 && ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90))) return 0;
-  return n;
-}
-
 const char* entity(char c) {
   switch (c) {
     case '&':
@@ -293,28 +268,14 @@ const char* entity(char c) {
 
 std::string xml_text(const std::string& text) {
   std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned c = bytes[i];
-    if (c >= 0x80) {
-      const std::size_t n = utf8_sequence(bytes + i, text.size() - i);
-      if (n > 0) {
-        out.append(text, i, n);
-        i += n;
-      } else {
-        append_utf8(out, c);
-        ++i;
-      }
-      continue;
-    }
-    if (const char* e = entity(text[i])) {
+  for (const char c : utf8_text(text)) {
+    if (const char* e = entity(c)) {
       out += e;
-    } else if (c < 0x20 && c != '\t') {
-      append_utf8(out, 0xFFFD);
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      out += "\xEF\xBF\xBD";  // U+FFFD
     } else {
-      out += text[i];
+      out += c;
     }
-    ++i;
   }
   return out;
 }

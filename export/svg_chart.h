@@ -22,8 +22,8 @@ struct chart_labels {
 // pixel columns of the plot area) to `out`.
 void write_svg_chart(output_file* out, const chart_labels& labels, series_set& set);
 
-// `text` as XML character data or attribute value: markup characters as
-// entities, bytes that are not UTF-8 read as Latin-1, control characters
+// `text` as XML character data or attribute value: made UTF-8 by the rule
+// of export/name_text.h, markup characters as entities, control characters
 // (which XML forbids) as U+FFFD.
 std::string xml_text(const std::string& text);
 
