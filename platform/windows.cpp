@@ -217,16 +217,14 @@ namespace {
 
 bool utf8_text = false;
 
-// `text` (`length` bytes, or NUL-terminated for -1) as UTF-16. False, with
-// the system's error set, for bytes that are not UTF-8.
-bool widen(const char* text, int length, std::wstring* wide) {
-  wide->clear();
-  if (length == 0) return true;
-  const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
+// A NUL-terminated UTF-8 name as UTF-16. False, with the system's error set,
+// for bytes that are not UTF-8.
+bool widen(const char* name, std::wstring* wide) {
+  const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
   if (count == 0) return false;
   wide->resize(static_cast<std::size_t>(count));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, length, wide->data(), count);
-  if (length < 0) wide->pop_back();  // the NUL that was converted too
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide->data(), count);
+  wide->pop_back();  // the NUL, converted too
   return true;
 }
 
@@ -243,35 +241,35 @@ std::string narrow(const wchar_t* text, int length) {
 HANDLE create_file(const char* name, DWORD access, DWORD sharing, DWORD disposition, DWORD flags) {
   if (!utf8_text) return CreateFileA(name, access, sharing, nullptr, disposition, flags, nullptr);
   std::wstring wide;
-  if (!widen(name, -1, &wide)) return INVALID_HANDLE_VALUE;
+  if (!widen(name, &wide)) return INVALID_HANDLE_VALUE;
   return CreateFileW(wide.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
 }
 
 DWORD file_attributes(const char* name) {
   if (!utf8_text) return GetFileAttributesA(name);
   std::wstring wide;
-  if (!widen(name, -1, &wide)) return INVALID_FILE_ATTRIBUTES;
+  if (!widen(name, &wide)) return INVALID_FILE_ATTRIBUTES;
   return GetFileAttributesW(wide.c_str());
 }
 
 bool delete_file(const char* name) {
   if (!utf8_text) return DeleteFileA(name) != 0;
   std::wstring wide;
-  return widen(name, -1, &wide) && DeleteFileW(wide.c_str()) != 0;
+  return widen(name, &wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
 bool replace_file(const char* from, const char* to) {
   if (!utf8_text) return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
   std::wstring wide_from;
   std::wstring wide_to;
-  return widen(from, -1, &wide_from) && widen(to, -1, &wide_to) &&
+  return widen(from, &wide_from) && widen(to, &wide_to) &&
          MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool create_directory(const char* name) {
   if (!utf8_text) return CreateDirectoryA(name, nullptr) != 0;
   std::wstring wide;
-  return widen(name, -1, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+  return widen(name, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 // The system's message for an error number in UTF-8, by the wide call.
