@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "numconv/shortest_text.h"
 
@@ -66,7 +67,61 @@ bool labels_fit(const std::vector<axis_tick>& ticks, double scale, double spacin
   return true;
 }
 
+// Ticks at n * 10^e for each n of `mantissas` and every e of the range, with
+// their exact values; every `stride`-th power of ten alone when stride > 1.
+std::vector<axis_tick> decade_ticks(double low, double high, std::initializer_list<int> mantissas,
+                                    int stride) {
+  const int first = static_cast<int>(std::floor(std::log10(low)));
+  const int last = static_cast<int>(std::ceil(std::log10(high)));
+  const bool exponent_form = first < -6 || last > 7;
+  std::vector<axis_tick> ticks;
+  for (int e = first; e <= last; ++e) {
+    if (stride > 1 && e % stride != 0) continue;
+    for (int n : mantissas) {
+      const std::string label = decimal_label(n, e, exponent_form);
+      const double value = decimal_value(label);
+      if (value >= low && value <= high) ticks.push_back({value, label});
+    }
+  }
+  return ticks;
+}
+
 }  // namespace
+
+std::vector<axis_tick> log_axis_ticks(double low, double high, double pixels_per_decade,
+                                      double spacing) {
+  if (!(high > low) || !(low > 0)) return single_tick(low);
+  const int stride =
+      std::max(1, static_cast<int>(std::ceil(spacing / std::max(pixels_per_decade, 1e-9))));
+  std::vector<axis_tick> ticks = decade_ticks(low, high, {1}, stride);
+  if (ticks.size() >= 2) return ticks;
+  // Within a decade or two: 1, 2 and 5 times the powers, where they keep apart.
+  ticks = decade_ticks(low, high, {1, 2, 5}, 1);
+  bool apart = ticks.size() >= 2;
+  for (std::size_t i = 1; apart && i < ticks.size(); ++i)
+    apart = std::log10(ticks[i].value / ticks[i - 1].value) * pixels_per_decade >= spacing;
+  if (apart) return ticks;
+  const double length = std::log10(high / low) * pixels_per_decade;
+  return axis_ticks(low, high, std::max(1, static_cast<int>(length / spacing)));
+}
+
+std::vector<axis_tick> spaced_date_ticks(calendar_kind kind, calendar_date reference, double low,
+                                         double high, double scale, double spacing,
+                                         double char_width) {
+  const auto ticks_of = [&](int wanted) {
+    std::vector<axis_tick> ticks;
+    for (const date_tick& tick : date_ticks(kind, reference, low, high, wanted))
+      ticks.push_back({tick.day, tick.label});
+    return ticks;
+  };
+  for (int wanted = std::max(1, static_cast<int>((high - low) * scale / spacing)); wanted >= 1;
+       --wanted) {
+    std::vector<axis_tick> ticks = ticks_of(wanted);
+    if (ticks.empty()) break;
+    if (labels_fit(ticks, scale, spacing, char_width)) return ticks;
+  }
+  return spaced_axis_ticks(low, high, scale, spacing, char_width);
+}
 
 std::string decimal_label(long long n, int exponent, bool exponent_form) {
   if (n == 0) return "0";

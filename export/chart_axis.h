@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/calendar.h"
+
 namespace corvex {
 
 struct axis_tick {
@@ -22,6 +24,20 @@ std::vector<axis_tick> axis_ticks(double low, double high, int wanted);
 // pixels, whose labels of `char_width` pixels a character keep `spacing / 4`
 // pixels apart.
 std::vector<axis_tick> spaced_axis_ticks(double low, double high, double scale, double spacing,
+                                         double char_width);
+
+// The ticks of the values from `low` to `high` (0 < low <= high) on a
+// logarithmic axis of `pixels_per_decade`, at least `spacing` pixels apart:
+// powers of ten (every second, fifth, ... one where they crowd), or 1, 2
+// and 5 times them within a decade or two, or plain round steps within less.
+std::vector<axis_tick> log_axis_ticks(double low, double high, double pixels_per_decade,
+                                      double spacing);
+
+// The ticks of a day axis that shows dates: round dates (date_ticks) from day
+// `low` to day `high` after `reference`, placed as spaced_axis_ticks places
+// numbers. Day numbers where no round date lies in the range.
+std::vector<axis_tick> spaced_date_ticks(calendar_kind kind, calendar_date reference, double low,
+                                         double high, double scale, double spacing,
                                          double char_width);
 
 // The label of the number n * 10^exponent: plain ("1500", "0.025") while it

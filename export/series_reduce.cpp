@@ -7,18 +7,10 @@ namespace corvex {
 
 namespace {
 
-// Beyond any stretch a plot can use; keeps the conversion to an integer defined.
-constexpr double column_ceiling = 1e15;
-
-std::int64_t column_of(double day, double origin, double width) {
-  const double q = std::floor((day - origin) / width);
-  return static_cast<std::int64_t>(std::clamp(q, -1.0, column_ceiling));
-}
-
 void add_value(series_set& set, series_line& line, float day, float value, std::int64_t column) {
-  if (!std::isfinite(value)) {
+  if (!std::isfinite(value) || (set.scale == SCALE_LOG && value <= 0)) {
     line.pending_gap = true;
-    ++set.non_finite;
+    ++(std::isfinite(value) ? set.left_out : set.non_finite);
     return;
   }
   set.min_value = set.any_value ? std::min(set.min_value, value) : value;
@@ -55,12 +47,12 @@ void start_reducing(series_set& set) {
 // The stretch of `day`; when it lies beyond the limit, the stretches double
 // in width, neighbours merging, until it fits.
 std::int64_t reducing_column(series_set& set, float day) {
-  std::int64_t column = std::max(column_of(day, set.origin, set.width), set.last_column);
+  std::int64_t column = std::max(stretch_of(day, set.origin, set.width), set.last_column);
   while (column >= series_stretch_limit) {
     set.width *= 2;
     for (series_line& line : set.lines) regroup_spans(line, set.origin, set.width);
     set.last_column /= 2;
-    column = std::max(column_of(day, set.origin, set.width), set.last_column);
+    column = std::max(stretch_of(day, set.origin, set.width), set.last_column);
   }
   set.last_column = column;
   return column;
@@ -68,8 +60,16 @@ std::int64_t reducing_column(series_set& set, float day) {
 
 }  // namespace
 
-void series_start(series_set& set, int line_count) {
+std::int64_t stretch_of(double day, double origin, double width) {
+  // Past 10^15 lies beyond any stretch a plot can use; the bound keeps the
+  // conversion to an integer defined.
+  const double q = std::floor((day - origin) / width);
+  return static_cast<std::int64_t>(std::clamp(q, -1.0, 1e15));
+}
+
+void series_start(series_set& set, int line_count, value_scale scale) {
   set = series_set{};
+  set.scale = scale;
   set.lines.assign(static_cast<std::size_t>(line_count), series_line{{}, false});
 }
 
@@ -108,7 +108,7 @@ void regroup_spans(series_line& line, double origin, double width) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < line.spans.size(); ++i) {
     series_span span = line.spans[i];
-    span.column = column_of(span.first.x, origin, width);
+    span.column = stretch_of(span.first.x, origin, width);
     if (kept > 0 && line.spans[kept - 1].column >= span.column) {
       line.spans[kept - 1] = merged_spans(line.spans[kept - 1], span);
     } else {

@@ -16,6 +16,10 @@ inline constexpr std::int64_t series_every_day_limit = 2000;
 // pass this many.
 inline constexpr std::int64_t series_stretch_limit = 4096;
 
+// How values stand on the value axis. On a logarithmic scale zero and
+// negative values have no place: they are left out, breaking the line.
+enum value_scale : int { SCALE_LINEAR, SCALE_LOG };
+
 struct chart_point {
   float x;  // the day
   float y;  // the value, finite
@@ -43,8 +47,10 @@ struct series_line {
 // Every line of a plot, with the ranges the axes need.
 struct series_set {
   std::vector<series_line> lines;
+  value_scale scale;
   std::int64_t days;         // days added
   std::int64_t non_finite;   // non-finite values met (a non-finite day counts once per line)
+  std::int64_t left_out;     // finite values that the scale has no place for
   bool reducing;             // the stretches are wider than one day
   double origin;             // while reducing: the day where stretch 0 starts
   double width;              //   and the days each stretch spans
@@ -53,16 +59,21 @@ struct series_set {
   float first_day;
   float min_day;
   float max_day;
-  bool any_value;  // a finite value was added
+  bool any_value;  // a value was added that the scale shows
   float min_value;
   float max_value;
 };
 
-// An empty set of `line_count` lines.
-void series_start(series_set& set, int line_count);
+// The stretch of `width` days from `origin` that `day` falls in: 0 for the
+// first; -1 for any day before it.
+std::int64_t stretch_of(double day, double origin, double width);
 
-// Adds one day: `values` holds one value per line. A non-finite value, or a
-// non-finite day, breaks each line it falls on.
+// An empty set of `line_count` lines on the value scale `scale`.
+void series_start(series_set& set, int line_count, value_scale scale = SCALE_LINEAR);
+
+// Adds one day: `values` holds one value per line. A non-finite value, a
+// value the scale leaves out, or a non-finite day, breaks each line it falls
+// on.
 void series_add(series_set& set, float day, const float* values);
 
 // The two spans as one: `a`'s days, then `b`'s.

@@ -2,91 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "export/chart_axis.h"
+#include "export/colour_scale.h"
+#include "export/name_text.h"
+#include "export/svg_parts.h"
 
 namespace corvex {
 
 namespace {
 
-constexpr double chart_width = 960;
-constexpr double chart_height = 600;
-constexpr double top_margin = 72;
-constexpr double bottom_margin = 56;
 constexpr double legend_width = 120;
-constexpr double char_width = 7;  // an average character of the 12-pixel labels
-constexpr double x_tick_spacing = 80;
-constexpr double y_tick_spacing = 48;
 
-// Ten colours that stay apart on a white ground; past them the lines repeat
-// the colours with dashes.
-constexpr const char* palette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-constexpr int palette_size = 10;
-constexpr const char* dashes[] = {"", "8 4", "2 3"};
-constexpr int dash_count = 3;
-
-// The values of one axis: its data range (where the ticks go) and the range
-// it shows, slightly wider for values, so that no line runs along the frame.
-struct axis_range {
-  bool any;  // there are data
-  double data_low;
-  double data_high;
-  double low;
-  double high;
-};
-
-// The plot area and the scales of its two axes.
-struct plot_frame {
-  double left;
-  double top;
-  double width;
-  double height;
-  axis_range x;
-  axis_range y;
-};
-
-axis_range day_range(const series_set& set) {
-  if (!set.any_day) return {false, 0, 1, 0, 1};
-  const double low = set.min_day;
-  const double high = set.max_day;
-  if (high > low) return {true, low, high, low, high};
-  return {true, low, low, low - 1, low + 1};
-}
-
+// The values' range, slightly wider on show, so that no line runs along the
+// frame; on a logarithmic scale wider by a factor.
 axis_range value_range(const series_set& set) {
   if (!set.any_value) return {false, 0, 1, 0, 1};
   const double low = set.min_value;
   const double high = set.max_value;
+  if (set.scale == SCALE_LOG) {
+    const double factor = high > low ? std::pow(high / low, 0.05) : 2;
+    return {true, low, high, low / factor, high * factor};
+  }
   if (high > low) {
     const double pad = (high - low) * 0.05;
     return {true, low, high, low - pad, high + pad};
   }
   const double pad = low == 0 ? 1 : std::fabs(low) * 0.1;
   return {true, low, low, low - pad, low + pad};
-}
-
-double x_pixel(const plot_frame& f, double day) {
-  return f.left + (day - f.x.low) / (f.x.high - f.x.low) * f.width;
-}
-
-double y_pixel(const plot_frame& f, double value) {
-  return f.top + (f.y.high - value) / (f.y.high - f.y.low) * f.height;
-}
-
-// A coordinate in tenths of a pixel, as text: "123.4", "80".
-std::string number_text(double v) {
-  const long long tenths = std::llround(v * 10);
-  std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "." + std::to_string(std::llabs(tenths % 10));
-  if (tenths < 0 && tenths > -10) text = "-" + text;
-  return text;
-}
-
-void put_element(output_file* out, const std::string& text) {
-  put_text(out, text);
-  put_char(out, '\n');
 }
 
 // The lines' path data, point by point.
@@ -134,11 +77,9 @@ void path_span(path_writer& w, const plot_frame& f, const series_span& s, bool s
   }
 }
 
-std::string line_style(std::size_t index) {
-  std::string style = std::string("stroke=\"") + palette[index % palette_size] + "\"";
-  const char* dash = dashes[(index / palette_size) % dash_count];
-  if (*dash != '\0') style += std::string(" stroke-dasharray=\"") + dash + "\"";
-  return style;
+// Each box its colour, in order along one scale.
+std::string line_style(std::size_t index, std::size_t count) {
+  return "stroke=\"" + colour_text(line_colour(index, count)) + "\"";
 }
 
 void put_lines(output_file* out, const plot_frame& f, const series_set& set,
@@ -148,7 +89,7 @@ void put_lines(output_file* out, const plot_frame& f, const series_set& set,
               "stroke-linecap=\"round\">");
   for (std::size_t i = 0; i < set.lines.size(); ++i) {
     put_text(out, "<path class=\"line\" data-name=\"" + xml_text(labels.line_names[i]) + "\" " +
-                      line_style(i) + " d=\"");
+                      line_style(i, set.lines.size()) + " d=\"");
     path_writer w{out};
     bool first = true;
     for (const series_span& span : set.lines[i].spans) {
@@ -163,40 +104,27 @@ void put_lines(output_file* out, const plot_frame& f, const series_set& set,
 
 void put_legend(output_file* out, const plot_frame& f, const chart_labels& labels) {
   const double x = f.left + f.width + 16;
-  const double row = std::min(16.0, f.height / static_cast<double>(labels.line_names.size()));
+  const std::size_t count = labels.line_names.size();
+  const double row = std::min(16.0, f.height / static_cast<double>(count));
   put_element(out, "<g class=\"legend\">");
-  for (std::size_t i = 0; i < labels.line_names.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string y = number_text(f.top + 8 + row * static_cast<double>(i));
     put_element(out, "<g class=\"legend-entry\"><line x1=\"" + number_text(x) + "\" y1=\"" + y +
-                         "\" x2=\"" + number_text(x + 28) + "\" y2=\"" + y + "\" " + line_style(i) +
-                         " stroke-width=\"2\"/><text x=\"" + number_text(x + 34) + "\" y=\"" +
+                         "\" x2=\"" + number_text(x + 28) + "\" y2=\"" + y + "\" " +
+                         line_style(i, count) + " stroke-width=\"2\"/><text x=\"" +
+                         number_text(x + 34) + "\" y=\"" +
                          number_text(f.top + 12 + row * static_cast<double>(i)) + "\">" +
                          xml_text(labels.line_names[i]) + "</text></g>");
   }
   put_element(out, "</g>");
 }
 
-void put_x_axis(output_file* out, const plot_frame& f) {
-  const double bottom = f.top + f.height;
-  put_element(out, "<g class=\"x-ticks\" text-anchor=\"middle\">");
-  if (f.x.any) {
-    const double scale = f.width / (f.x.high - f.x.low);
-    for (const axis_tick& tick :
-         spaced_axis_ticks(f.x.data_low, f.x.data_high, scale, x_tick_spacing, char_width)) {
-      const std::string x = number_text(x_pixel(f, tick.value));
-      put_element(out, "<line x1=\"" + x + "\" y1=\"" + number_text(f.top) + "\" x2=\"" + x +
-                           "\" y2=\"" + number_text(bottom + 5) +
-                           "\" stroke=\"#e4e4e4\"/><text class=\"tick-label\" x=\"" + x +
-                           "\" y=\"" + number_text(bottom + 19) + "\">" + tick.label + "</text>");
-    }
-  }
-  put_element(out, "</g>");
-  put_element(out, "<text x=\"" + number_text(f.left + f.width / 2) + "\" y=\"" +
-                       number_text(bottom + 40) + "\" text-anchor=\"middle\">day</text>");
-}
-
 std::vector<axis_tick> y_ticks(const plot_frame& f) {
   if (!f.y.any) return {};
+  if (f.log_values) {
+    const double decades = std::log10(f.y.high / f.y.low);
+    return log_axis_ticks(f.y.data_low, f.y.data_high, f.height / decades, y_tick_spacing);
+  }
   const double scale = f.height / (f.y.high - f.y.low);
   return spaced_axis_ticks(f.y.data_low, f.y.data_high, scale, y_tick_spacing, 0);
 }
@@ -214,28 +142,12 @@ void put_y_axis(output_file* out, const plot_frame& f, const std::vector<axis_ti
   put_element(out, "</g>");
 }
 
-void put_heading(output_file* out, const chart_labels& labels) {
-  put_element(out, "<title>" + xml_text(labels.title) + "</title>");
-  put_element(out, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
-  put_element(out,
-              "<text class=\"title\" x=\"24\" y=\"30\" font-size=\"18\" font-weight=\"bold\">" +
-                  xml_text(labels.title) + "</text>");
-  put_element(out, "<text class=\"subtitle\" x=\"24\" y=\"52\" fill=\"#444444\">" +
-                       xml_text(labels.subtitle) + "</text>");
-}
-
-void put_note(output_file* out, const plot_frame& f, const std::string& note) {
-  if (note.empty()) return;
-  put_element(out, "<text class=\"note\" x=\"" + number_text(f.left + 10) + "\" y=\"" +
-                       number_text(f.top + 20) + "\" fill=\"#555555\" font-style=\"italic\">" +
-                       xml_text(note) + "</text>");
-}
-
-// The left margin holds the widest value label.
-double left_margin(const std::vector<axis_tick>& ticks) {
+// The left margin holds the widest value label, and the axis's label beside it.
+double left_margin(const std::vector<axis_tick>& ticks, const std::string& value_label) {
   std::size_t widest = 0;
   for (const axis_tick& tick : ticks) widest = std::max(widest, tick.label.size());
-  return std::max(64.0, static_cast<double>(widest) * char_width + 20);
+  const double room = value_label.empty() ? 0 : value_label_room;
+  return std::max(64.0, static_cast<double>(widest) * chart_char_width + 20) + room;
 }
 
 // Long lines keep, per pixel column of the plot area, their first, last,
@@ -244,32 +156,6 @@ void reduce_to_columns(series_set& set, const plot_frame& f) {
   if (!set.reducing) return;
   const double width = (f.x.high - f.x.low) / f.width;
   for (series_line& line : set.lines) regroup_spans(line, f.x.low, width);
-}
-
-void append_utf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// The length of the well-formed UTF-8 sequence at `p` (of `left` bytes) that
-// encodes a character above U+007F, or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
-  const unsigned c = p[0];
-  const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || n > left) return 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if (n == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
-  if (n == 4 && ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90))) return 0;
-  return n;
 }
 
 const char* entity(char c) {
@@ -293,56 +179,41 @@ const char* entity(char c) {
 
 std::string xml_text(const std::string& text) {
   std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned c = bytes[i];
-    if (c >= 0x80) {
-      const std::size_t n = utf8_sequence(bytes + i, text.size() - i);
-      if (n > 0) {
-        out.append(text, i, n);
-        i += n;
-      } else {
-        append_utf8(out, c);
-        ++i;
-      }
-      continue;
-    }
-    if (const char* e = entity(text[i])) {
+  for (const char c : utf8_text(text)) {
+    if (const char* e = entity(c)) {
       out += e;
-    } else if (c < 0x20 && c != '\t') {
-      append_utf8(out, 0xFFFD);
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      out += "\xEF\xBF\xBD";  // U+FFFD
     } else {
-      out += text[i];
+      out += c;
     }
-    ++i;
   }
   return out;
 }
 
-void write_svg_chart(output_file* out, const chart_labels& labels, series_set& set) {
+void write_svg_chart(output_file* out, const chart_labels& labels, series_set& set,
+                     const chart_time_axis& time) {
   plot_frame f{0,
-               top_margin,
+               chart_top_margin,
                0,
-               chart_height - top_margin - bottom_margin,
-               day_range(set),
-               value_range(set)};
+               chart_height - chart_top_margin - chart_bottom_margin,
+               day_range(set.any_day, set.min_day, set.max_day),
+               value_range(set),
+               set.scale == SCALE_LOG && set.any_value};
   const std::vector<axis_tick> value_ticks = y_ticks(f);
-  f.left = left_margin(value_ticks);
+  f.left = left_margin(value_ticks, labels.value_label);
   f.width = chart_width - f.left - legend_width;
   reduce_to_columns(set, f);
-  put_element(out,
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"600\" "
-              "viewBox=\"0 0 960 600\" font-family=\"sans-serif\" font-size=\"12\">");
+  put_svg_start(out);
   put_heading(out, labels);
   put_y_axis(out, f, value_ticks);
-  put_x_axis(out, f);
-  put_element(out, "<rect class=\"frame\" x=\"" + number_text(f.left) + "\" y=\"" +
-                       number_text(f.top) + "\" width=\"" + number_text(f.width) + "\" height=\"" +
-                       number_text(f.height) + "\" fill=\"none\" stroke=\"#888888\"/>");
+  put_value_label(out, f, labels.value_label);
+  put_x_axis(out, f, time);
+  put_frame(out, f);
   put_lines(out, f, set, labels);
   put_legend(out, f, labels);
-  put_note(out, f, labels.note);
-  put_element(out, "</svg>");
+  put_note(out, f, joined_note(labels.note, left_out_note(set.left_out)));
+  put_svg_end(out);
 }
 
 }  // namespace corvex

@@ -121,6 +121,26 @@ void os_set_fp_environment();
 using os_exception_handler = void (*)(const char* name);
 void os_install_exception_handler(os_exception_handler handler);
 
+// Names and console text in UTF-8, for a program that asks (corvex_export at
+// start-up; corvex_series never does, and keeps the system's ANSI calls on
+// its fixed file names and its console bytes). From this call on, on
+// Windows: the names given to os_open, os_read_only, os_delete, os_rename
+// and os_make_directory are UTF-8, turned into UTF-16 for the system's wide
+// calls, so that any name works (a name that is not UTF-8 fails with the
+// system's "no mapping for the Unicode character" error); os_error_text
+// gives UTF-8; and text written to a standard stream that is a console is
+// shown through the console's wide call, while a pipe or a file still gets
+// the UTF-8 bytes. POSIX systems take names and console text as bytes:
+// nothing changes there.
+void os_use_utf8();
+
+// The program's arguments as UTF-8 texts, for a program that has asked for
+// UTF-8 names: on Windows the command line the system holds in UTF-16, split
+// by the system's rules, each argument converted; on POSIX systems `argv`
+// itself. Returns an array of *argc texts and a null pointer, kept until the
+// process ends; `argv` when the system's command line cannot be had.
+char** os_utf8_arguments(int* argc, char** argv);
+
 // Ends the process with `status`, without running further clean-up.
 [[noreturn]] void os_exit(int status);
 

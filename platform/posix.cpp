@@ -372,6 +372,14 @@ void os_install_exception_handler(os_exception_handler handler) {
   }
 }
 
+// Names and console text are bytes here: UTF-8 asks for nothing more.
+void os_use_utf8() {}
+
+char** os_utf8_arguments(int* argc, char** argv) {
+  (void)argc;
+  return argv;
+}
+
 #ifdef CORVEX_FUZZ_HOOKS
 void (*os_exit_hook)(int status) = nullptr;
 #endif

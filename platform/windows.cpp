@@ -1,5 +1,6 @@
 // The platform module on Windows: files and console through the Win32 file
-// calls, the system's message table for error texts, and an unhandled-exception
+// calls (the ANSI ones, or the wide ones with UTF-8 names once a program asks),
+// the system's message table for error texts, and an unhandled-exception
 // filter for processor exceptions.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -8,10 +9,13 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <cfenv>
 #include <cfloat>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -208,6 +212,158 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
+// UTF-8 names and console text, once a program asks for them (os_use_utf8).
+namespace {
+
+bool utf8_text = false;
+
+// A NUL-terminated UTF-8 name as UTF-16. False, with the system's error set,
+// for bytes that are not UTF-8.
+bool widen(const char* name, std::wstring* wide) {
+  const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+  if (count == 0) return false;
+  wide->resize(static_cast<std::size_t>(count));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide->data(), count);
+  wide->pop_back();  // the NUL, converted too
+  return true;
+}
+
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string narrow(const wchar_t* text, int length) {
+  if (length == 0) return std::string();
+  const int count = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
+  if (count > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), count, nullptr, nullptr);
+  if (length < 0 && !out.empty()) out.pop_back();
+  return out;
+}
+
+HANDLE create_file(const char* name, DWORD access, DWORD sharing, DWORD disposition, DWORD flags) {
+  if (!utf8_text) return CreateFileA(name, access, sharing, nullptr, disposition, flags, nullptr);
+  std::wstring wide;
+  if (!widen(name, &wide)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
+}
+
+DWORD file_attributes(const char* name) {
+  if (!utf8_text) return GetFileAttributesA(name);
+  std::wstring wide;
+  if (!widen(name, &wide)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
+
+bool delete_file(const char* name) {
+  if (!utf8_text) return DeleteFileA(name) != 0;
+  std::wstring wide;
+  return widen(name, &wide) && DeleteFileW(wide.c_str()) != 0;
+}
+
+bool replace_file(const char* from, const char* to) {
+  if (!utf8_text) return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  std::wstring wide_from;
+  std::wstring wide_to;
+  return widen(from, &wide_from) && widen(to, &wide_to) &&
+         MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool create_directory(const char* name) {
+  if (!utf8_text) return CreateDirectoryA(name, nullptr) != 0;
+  std::wstring wide;
+  return widen(name, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+}
+
+// The system's message for an error number in UTF-8, by the wide call.
+bool system_message_utf8(DWORD error, char* buffer, std::size_t size) {
+  wchar_t* text = nullptr;
+  const DWORD flags =
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+  const DWORD languages[] = {MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), 0};
+  DWORD length = 0;
+  for (const DWORD language : languages) {
+    length = FormatMessageW(flags, nullptr, error, language, reinterpret_cast<wchar_t*>(&text), 0,
+                            nullptr);
+    if (length != 0 && text != nullptr) break;
+  }
+  if (length == 0 || text == nullptr) return false;
+  const std::string utf8 = narrow(text, static_cast<int>(length));
+  LocalFree(text);
+  if (size == 0) return true;
+  // Cut to fit, never inside a character.
+  std::size_t kept = utf8.size() < size - 1 ? utf8.size() : size - 1;
+  while (kept > 0 && kept < utf8.size() && (static_cast<unsigned char>(utf8[kept]) & 0xC0) == 0x80)
+    --kept;
+  std::memcpy(buffer, utf8.data(), kept);
+  buffer[kept] = '\0';
+  return true;
+}
+
+// The bytes of a character that the end of a write to a console cut, kept
+// for the next write to that stream.
+struct console_carry {
+  char bytes[4];
+  int count;
+};
+console_carry console_carries[3];  // standard input (unused), output, error
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// True when a write to `handle` goes to a console as UTF-8 text.
+bool utf8_console(os_handle handle) {
+  return utf8_text && names_std_stream(handle) && is_console(to_win(handle));
+}
+
+// Where the last character of `text` begins when its bytes end before the
+// character does; text.size() when it is whole.
+std::size_t whole_prefix(const std::string& text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
+// Shows UTF-8 text on a console through the wide call; bytes that are not
+// UTF-8 show as U+FFFD. Returns false when the console refuses it.
+bool write_console(HANDLE console, console_carry& carry, const char* bytes, std::size_t n) {
+  std::string text(carry.bytes, static_cast<std::size_t>(carry.count));
+  text.append(bytes, n);
+  const std::size_t whole = whole_prefix(text);
+  carry.count = static_cast<int>(text.size() - whole);
+  std::memcpy(carry.bytes, text.data() + whole, static_cast<std::size_t>(carry.count));
+  if (whole == 0) return true;
+  const int count =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(whole), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(whole), wide.data(), count);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    const DWORD want = chunk(wide.size() - done);
+    if (!WriteConsoleW(console, wide.data() + done, want, &written, nullptr) || written == 0)
+      return false;
+    done += written;
+  }
+  return true;
+}
+
+// os_write to a console stream in UTF-8: every byte taken, or -1.
+std::int64_t console_write(os_handle handle, const void* buffer, std::size_t n) {
+  // The standard streams are named -10, -11 and -12: the carry of each by
+  // its distance from the first.
+  const auto stream = static_cast<std::size_t>(std_stream_name(STD_INPUT_HANDLE) - handle);
+  if (!write_console(to_win(handle), console_carries[stream % 3], static_cast<const char*>(buffer),
+                     n)) {
+    return -1;
+  }
+  return static_cast<std::int64_t>(n);
+}
+
+}  // namespace
+
 os_handle os_open(const char* name, os_access access, os_disposition disposition) {
   // A file that must exist is one to read: the cache is told it is read from
   // start to end. A new file may be deleted while open, as an interrupted
@@ -216,8 +372,8 @@ os_handle os_open(const char* name, os_access access, os_disposition disposition
       FILE_ATTRIBUTE_NORMAL | (disposition == OS_OPEN_EXISTING ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
   DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
   if (disposition == OS_CREATE_NEW) sharing |= FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileA(name, access_rights(access), sharing, nullptr,
-                              creation_disposition(disposition), flags, nullptr);
+  HANDLE handle =
+      create_file(name, access_rights(access), sharing, creation_disposition(disposition), flags);
   return handle == INVALID_HANDLE_VALUE ? invalid_os_handle : from_win(handle);
 }
 
@@ -228,6 +384,7 @@ std::int64_t os_read(os_handle handle, void* buffer, std::size_t n) {
 }
 
 std::int64_t os_write(os_handle handle, const void* buffer, std::size_t n) {
+  if (utf8_console(handle)) return console_write(handle, buffer, n);
   DWORD count = 0;
   if (!WriteFile(to_win(handle), buffer, chunk(n), &count, nullptr)) return -1;
   if (count == 0 && n > 0) {
@@ -261,7 +418,7 @@ bool os_close(os_handle handle) {
 }
 
 int os_read_only(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
+  const DWORD attributes = file_attributes(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
   // On a folder the attribute means something else: only files are read-only.
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
@@ -269,17 +426,17 @@ int os_read_only(const char* name) {
 }
 
 bool os_delete(const char* name) {
-  return DeleteFileA(name) != 0;
+  return delete_file(name);
 }
 
 bool os_rename(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  return replace_file(from, to);
 }
 
 bool os_make_directory(const char* name) {
-  if (CreateDirectoryA(name, nullptr) != 0) return true;
+  if (create_directory(name)) return true;
   const DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesA(name);
+  const DWORD attributes = file_attributes(name);
   if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
@@ -352,10 +509,16 @@ int os_last_error() {
 
 void os_error_text(int error, char* buffer, std::size_t size) {
   const DWORD code = static_cast<DWORD>(error);
+  if (utf8_text && system_message_utf8(code, buffer, size)) return;
   if (!system_message(code, buffer, size)) unknown_error_text(code, buffer, size);
 }
 
 void os_write_stderr(const char* text, std::size_t n) {
+  const os_handle stderr_name = std_stream_name(STD_ERROR_HANDLE);
+  if (utf8_console(stderr_name)) {
+    console_write(stderr_name, text, n);
+    return;
+  }
   HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
   while (n > 0) {
     DWORD count = 0;
@@ -381,6 +544,27 @@ void os_install_exception_handler(os_exception_handler handler) {
 
 void os_exit(int status) {
   ExitProcess(static_cast<UINT>(status));
+}
+
+void os_use_utf8() {
+  utf8_text = true;
+}
+
+char** os_utf8_arguments(int* argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return argv;
+  // Kept until the process ends, as the C runtime keeps argv.
+  char** arguments = new char*[static_cast<std::size_t>(count) + 1];
+  for (int i = 0; i < count; ++i) {
+    const std::string text = narrow(wide[i], -1);
+    arguments[i] = new char[text.size() + 1];
+    std::memcpy(arguments[i], text.c_str(), text.size() + 1);
+  }
+  arguments[count] = nullptr;
+  LocalFree(wide);
+  *argc = count;
+  return arguments;
 }
 
 }  // namespace corvex

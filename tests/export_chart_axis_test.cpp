@@ -98,5 +98,57 @@ TEST(AxisTicks, SideBySideLabelsKeepApart) {
   }
 }
 
+struct log_case {
+  double low;
+  double high;
+  double pixels_per_decade;
+  std::vector<std::string> labels;
+};
+
+TEST(LogAxisTicks, PowersOfTenThenRoundStepsWithinADecade) {
+  const log_case cases[] = {
+      {0.001, 1000, 80, {"0.001", "0.01", "0.1", "1", "10", "100", "1000"}},
+      {0.5, 20, 100, {"1", "10"}},
+      // Decades 8 pixels apart: every sixth.
+      {1e-30,
+       1e30,
+       8,
+       {"1e-30", "1e-24", "1e-18", "1e-12", "1e-06", "1e+00", "1e+06", "1e+12", "1e+18", "1e+24",
+        "1e+30"}},
+      // Within a decade: 1, 2 and 5 times its power, or plain steps.
+      {2, 9, 400, {"2", "5"}},
+      {0.15, 0.6, 300, {"0.2", "0.5"}},
+      {3, 4, 400, {"3", "4"}},
+  };
+  for (const log_case& c : cases) {
+    const std::vector<axis_tick> ticks = log_axis_ticks(c.low, c.high, c.pixels_per_decade, 48);
+    std::vector<std::string> labels;
+    for (const axis_tick& tick : ticks) {
+      labels.push_back(tick.label);
+      EXPECT_EQ(parsed(tick.label), tick.value) << tick.label;
+      EXPECT_GE(tick.value, c.low) << tick.label;
+      EXPECT_LE(tick.value, c.high) << tick.label;
+    }
+    EXPECT_EQ(labels, c.labels) << c.low << " to " << c.high;
+  }
+}
+
+TEST(DateAxisTicks, DatesThatFitOrDayNumbers) {
+  // A year of days 780 pixels wide: the months that fit, as dates.
+  std::vector<axis_tick> ticks =
+      spaced_date_ticks(CALENDAR_NOLEAP, {2001, 1, 1}, 0, 364, 780.0 / 364, 80, 7);
+  ASSERT_GE(ticks.size(), 4u);
+  EXPECT_EQ(ticks[0].label, "2001-01");
+  EXPECT_EQ(ticks[0].value, 0);
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    const double apart = (ticks[i].value - ticks[i - 1].value) * 780.0 / 364;
+    EXPECT_GE(apart, 7.0 * 7 + 20) << ticks[i].label;
+  }
+  // A quarter of an hour holds no round date: day numbers instead.
+  ticks = spaced_date_ticks(CALENDAR_NOLEAP, {2001, 1, 1}, 0.01, 0.02, 78000, 80, 7);
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks[0].label.find('-'), std::string::npos) << ticks[0].label;
+}
+
 }  // namespace
 }  // namespace corvex
